@@ -268,6 +268,30 @@ private Q_SLOTS:
         ClassicPosRepository::requireNoFault(*applied.value);
         QVERIFY(!openTicketOf(data, QStringLiteral("5")).has_value());
     }
+
+    // A request lost on its way: the first tap is never applied nor answered (the connection
+    // closes after the delay asked for), and the same tap again is applied once.
+    void aLostRequestIsNeitherAppliedNorAnswered()
+    {
+        BackendProcess backend(m_folder.filePath(QStringLiteral("lost.sqlite")),
+                               {QStringLiteral("--lost"), QStringLiteral("POS.Insert"), QStringLiteral("--delayed-ms"),
+                                QStringLiteral("300")});
+        const QUrl url = backend.waitForUrl();
+        QVERIFY2(url.isValid(), backend.errors().constData());
+        const GlobalData data = signIn(url);
+        QElapsedTimer clock;
+        clock.start();
+        const auto lost = awaitTask(PosService::insertPOS(QStringLiteral("I"), data, QStringLiteral("6"),
+                                                          QStringLiteral("00"), 1, QStringLiteral("CAF001"),
+                                                          QStringLiteral("1.0")));
+        QVERIFY(!lost.ok() || !lost.value->has_value());
+        QCOMPARE_GE(clock.elapsed(), 300);
+        QVERIFY(!openTicketOf(data, QStringLiteral("6")).has_value());
+        QVERIFY(awaitTask(PosService::insertPOS(QStringLiteral("I"), data, QStringLiteral("6"), QStringLiteral("00"), 1,
+                                                QStringLiteral("CAF001"), QStringLiteral("1.0")))
+                    .ok());
+        QVERIFY(openTicketOf(data, QStringLiteral("6")).has_value());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalBackendProgram)

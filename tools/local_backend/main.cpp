@@ -1,6 +1,7 @@
 // kivo_local_backend [--port N] [--database FILE] [--reset] [--smtp-port N] [--mail-folder DIR]
 //                    [--assistant-port N] [--drop-reply NAME[:COUNT]] [--refused NAME[:COUNT]]
-//                    [--delayed NAME[:COUNT]] [--delayed-ms MS] [--seed-cards N] [--report-form FORM]
+//                    [--delayed NAME[:COUNT]] [--lost NAME[:COUNT]] [--delayed-ms MS] [--seed-cards N]
+//                    [--report-form FORM]
 //                    --certificate PEM --key PEM
 // Serves the sample back end over HTTPS on 127.0.0.1 (default port 8443) from a SQLite
 // database in the user's data folder, created and seeded on first start and kept across
@@ -88,8 +89,15 @@ int main(int argc, char *argv[])
         QStringLiteral("Apply the first COUNT requests (1 when left out) of NAME, then answer each only after "
                        "--delayed-ms, past a client's deadline."),
         QStringLiteral("NAME[:COUNT]"));
+    // A request that never reaches the service: nothing applied, and the client waits in vain.
+    const QCommandLineOption lostOption(
+        QStringLiteral("lost"),
+        QStringLiteral("Apply nothing of the first COUNT requests (1 when left out) of NAME and close each connection "
+                       "without an answer after --delayed-ms, as a request lost on its way to the service."),
+        QStringLiteral("NAME[:COUNT]"));
     const QCommandLineOption delayedMsOption(QStringLiteral("delayed-ms"),
-                                             QStringLiteral("How long --delayed holds each answer."),
+                                             QStringLiteral("How long --delayed holds each answer (and --lost each "
+                                                            "connection)."),
                                              QStringLiteral("MS"), QStringLiteral("35000"));
     const QCommandLineOption seedCardsOption(
         QStringLiteral("seed-cards"),
@@ -102,7 +110,7 @@ int main(int argc, char *argv[])
         QStringLiteral("FORM"), QStringLiteral("plain"));
     parser.addOptions({portOption, databaseOption, resetOption, certificateOption, keyOption, smtpPortOption,
                        mailFolderOption, assistantPortOption, dropReplyOption, refusedOption, delayedOption,
-                       delayedMsOption, seedCardsOption, reportFormOption});
+                       lostOption, delayedMsOption, seedCardsOption, reportFormOption});
     parser.process(app);
 
     bool portOk = false;
@@ -175,12 +183,20 @@ int main(int argc, char *argv[])
     }
     std::optional<ReplyDrop> refused = ReplyDrop::parse(parser.value(refusedOption));
     std::optional<ReplyDrop> delayed = ReplyDrop::parse(parser.value(delayedOption));
+    std::optional<ReplyDrop> lost = ReplyDrop::parse(parser.value(lostOption));
     bool delayOk = false;
     const int delayMs = parser.value(delayedMsOption).toInt(&delayOk);
-    if (!refused || !delayed || !delayOk || delayMs < 0) {
-        return fail(QStringLiteral("invalid --refused, --delayed or --delayed-ms (NAME or NAME:COUNT; MS)"));
+    if (!refused || !delayed || !lost || !delayOk || delayMs < 0) {
+        return fail(QStringLiteral("invalid --refused, --delayed, --lost or --delayed-ms (NAME or NAME:COUNT; MS)"));
     }
-    listener.setHandler([&backend, &dropReplies, &refused, &delayed, delayMs](const SoapRequest &request) {
+    listener.setHandler([&backend, &dropReplies, &refused, &delayed, &lost, delayMs](const SoapRequest &request) {
+        if (lost->take(request)) {
+            QTextStream(stdout) << "Request of " << lost->name() << " lost before it was applied" << Qt::endl;
+            SoapReply nothing;
+            nothing.drop = true;
+            nothing.delayMs = delayMs;
+            return nothing;
+        }
         if (refused->take(request)) {
             QTextStream(stdout) << "Request of " << refused->name() << " refused before it was applied" << Qt::endl;
             return SampleBackend::busyReply(request.operation);

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -178,6 +179,51 @@ private Q_SLOTS:
         QCOMPARE(state->field(lostN("Pagamento_Valor")), QString());
         QCOMPARE(shown->editor->errorLines(), QStringList());
         QCOMPARE(SnackBar::currentText(shown->editor), lostN("O pagamento ficou registado."));
+    }
+
+    // While this clerk's payment is on its way and unanswered, another clerk records the same
+    // amount on the same invoice: a row alike made after this one went is never taken for it.
+    // Whether this one arrived or not, the invoice ends with both payments, each once.
+    void anotherClerksPaymentMadeMeanwhileIsNotThisOne_data()
+    {
+        QTest::addColumn<bool>("arrived");
+        QTest::newRow("lost on the way") << false;
+        QTest::newRow("recorded, reply lost") << true;
+    }
+    void anotherClerksPaymentMadeMeanwhileIsNotThisOne()
+    {
+        QFETCH(bool, arrived);
+        FakePlugins plugins;
+        plugins.install();
+        const QString number = m_fx->openInvoice();
+        auto shown = openHosted(number);
+        DocumentFormDialogState *state = shown->state();
+        auto seen = std::make_shared<int>(0);
+        SampleBackend *sample = m_fx->sample;
+        m_fx->backend.on(lostN("JQ"), lostN("Document.Payment.Save"),
+                         [sample, seen, arrived](const FakeBackend::Request &request) {
+                             if (++*seen > 1) {
+                                 return sample->handle(request);
+                             }
+                             FakeBackend::Request theirs = request;
+                             theirs.comId = lostN("another-clerk-meanwhile");
+                             sample->handle(theirs);
+                             if (arrived) {
+                                 sample->handle(request);
+                             }
+                             FakeBackend::Reply reply;
+                             reply.drop = true;
+                             return reply;
+                         });
+        pay(state, "1,00");
+        QTRY_VERIFY_WITH_TIMEOUT(*seen >= 1 && !state->busy(), 20000);
+        QCOMPARE(payments(number), 2);
+        QCOMPARE(m_host->outbox().all().size(), 0);
+        QCOMPARE(state->field(lostN("Pagamento_Valor")), QString());
+        QCOMPARE(SnackBar::currentText(shown->editor), lostN("O pagamento ficou registado."));
+        const QList<FakeBackend::Request> mine = m_fx->backend.requestsFor(lostN("Document.Payment.Save"));
+        QVERIFY(std::all_of(mine.begin(), mine.end(),
+                            [&mine](const FakeBackend::Request &sent) { return sent.comId == mine.constFirst().comId; }));
     }
 
     // A line change whose reply is lost: the document is read again, so the screen shows the

@@ -124,6 +124,48 @@ KeptWriteFinding recognise(const OutboxWrite &write, const Rows &rows)
     }
     return KeptWriteFinding::cannotTell;
 }
+// The area when a host keeps the writes: another clerk's payment of the same amount, made after
+// this one went, reads just like it, so a row alike proves nothing; the payment is then asked
+// again under its id. None alike still says it is not there.
+KeptWriteRule::Area keptArea(DocumentFormDialogState *state)
+{
+    KeptWriteRule::Area out = DocumentKeptWrites::area(state);
+    out.recognise = [](const OutboxWrite &write, const Rows &rows) {
+        const KeptWriteFinding found = recognise(write, rows);
+        const bool payment = DocumentKeptWrites::plainAction(write.action) == u"Document.Payment.Save";
+        return payment && found == KeptWriteFinding::applied ? KeptWriteFinding::cannotTell : found;
+    };
+    return out;
+}
+
+// A payment the rows cannot tell, on a document read well: sent again as itself, under its id,
+// the back end answers what it kept when it has it and records it once when it has not. An
+// answer settles it; no answer leaves the decision as it was.
+QCoro::Task<KeptWriteRule::Decision> confirmByItsId(QPointer<DocumentFormDialogState> state,
+                                                     KeptWriteRule::Decision decision)
+{
+    const bool payment = DocumentKeptWrites::plainAction(decision.write.action) == u"Document.Payment.Save";
+    if (!state || !payment || decision.readFailed || decision.finding != KeptWriteFinding::cannotTell
+        || !state->callbacks().executeChild) {
+        co_return decision;
+    }
+    const std::optional<OutboxWrite::OfficeRequest> sent = OutboxWrite::readOfficeRequest(decision.write.request);
+    if (!sent) {
+        co_return decision;
+    }
+    try {
+        co_await state->callbacks().executeChild(DocumentKeptWrites::plainAction(decision.write.action), sent->query,
+                                                 sent->fields, decision.write.baseline);
+    } catch (...) {
+        co_return decision;
+    }
+    decision.finding = KeptWriteFinding::applied;
+    decision.sentence = KeptWriteRule::sentenceFor(decision.finding);
+    if (state) {
+        co_await state->sections().loadSection(paymentsRead);
+    }
+    co_return decision;
+}
 } // namespace
 
 namespace DocumentKeptWrites {
@@ -264,8 +306,8 @@ QCoro::Task<KeptWriteRule::Decision> decideLost(QPointer<DocumentFormDialogState
     }
     const auto decide = state->callbacks().decide;
     if (decide) {
-        decision = co_await decide(action, number, fields, baseline, area(state));
-        co_return decision;
+        decision = co_await decide(action, number, fields, baseline, keptArea(state));
+        co_return co_await confirmByItsId(state, std::move(decision));
     }
     // No host keeps it: the same reading, with the rows known before it here.
     OutboxWrite write{QString(), action, QString(), OutboxWrite::officeRequest(number, fields), QString(), 0, baseline};
@@ -290,10 +332,13 @@ QCoro::Task<QList<KeptWriteRule::Decision>> decideBefore(QPointer<DocumentFormDi
     if (!state || !state->callbacks().decideRecord || number.trimmed().isEmpty()) {
         co_return open;
     }
-    const QList<KeptWriteRule::Decision> decisions = co_await state->callbacks().decideRecord(number, area(state));
+    const QList<KeptWriteRule::Decision> decisions = co_await state->callbacks().decideRecord(number, keptArea(state));
     for (const KeptWriteRule::Decision &decision : decisions) {
+        if (!state) {
+            co_return open;
+        }
         if (told(decision.write.action)) {
-            open.append(decision);
+            open.append(co_await confirmByItsId(state, decision));
         }
     }
     co_return open;
