@@ -180,9 +180,18 @@ private Q_SLOTS:
 
     // Another till had the table open when the close was cut off; its cashier rings the same
     // sale again and closes: the kept close is decided first, the cashier told the document
-    // was issued, and no second document goes unless the cashier closes again after that.
+    // was issued; closing the same sale again asks once more, and only "Emitir outro" issues a
+    // second document.
+    void theSameSaleRungAgainIsToldBeforeASecondDocument_data()
+    {
+        QTest::addColumn<bool>("issueAnother");
+        QTest::newRow("Cancelar: one document") << false;
+        QTest::newRow("Emitir outro: the cashier's own second") << true;
+    }
+
     void theSameSaleRungAgainIsToldBeforeASecondDocument()
     {
+        QFETCH(bool, issueAnother);
         CloseSaleBackend sale;
         ScriptedClosePages pages;
         std::unique_ptr<ClassicWorkspace> other = startedCloseWorkspace(sale, pages);
@@ -215,10 +224,18 @@ private Q_SLOTS:
         QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
         QVERIFY(!sale.unansweredCloseId(ticket));
 
-        // Told, the cashier closes again: the sale is the cashier's own choice now.
-        QVERIFY(awaitTask(other->newClose()->run(QStringLiteral("0"), true)).ok());
+        // Told, the cashier closes the same sale again: asked once more, naming the document.
+        QCoro::Task<void> again = other->newClose()->run(QStringLiteral("0"), true);
+        const QString asked = answer(*other, QStringLiteral("issued-again"), issueAnother);
+        QVERIFY(awaitTask(std::move(again)).ok());
+        QVERIFY2(QRegularExpression(QStringLiteral("^Esta venda já foi emitida nesta mesa: FS \\S+, %1, às \\d{1,2}:\\d{2}\\.")
+                                        .arg(QRegularExpression::escape(PosNumbers::formatCents(total))))
+                     .match(asked)
+                     .hasMatch(),
+                 qPrintable(asked));
         QTRY_VERIFY(!other->isBusy());
-        QCOMPARE(sale.issuedDocuments(), issuedBefore + 2);
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + (issueAnother ? 2 : 1));
+        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), issueAnother ? 2 : 1);
     }
 };
 

@@ -65,6 +65,9 @@ private:
     // → said with its document and offered to print; not issued → offered as itself; not known
     // → kept and said. True when the close of `closing` (empty as the table opens) may go on.
     QCoro::Task<bool> decideKeptClose(QString closing);
+    // The sale the cashier was told was issued on `table`, rung again with the same total: asked
+    // once before a second document goes. True when the close goes on.
+    QCoro::Task<bool> confirmSecondDocument(QString table);
     // The record of the close of `ticket` cannot be kept here: the cashier is told what that
     // means and chooses; true when the close goes without it.
     QCoro::Task<bool> agreeToUnrecordedClose(QString ticket);

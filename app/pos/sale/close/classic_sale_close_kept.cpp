@@ -21,6 +21,7 @@
 
 #include "core/client/no_answer.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -109,6 +110,27 @@ QString issuedAt(const QString &date)
     return match.hasMatch() ? match.captured(1) : date.trimmed();
 }
 
+// A sale found issued after its reply was lost, as the cashier was told it. The same sale rung
+// on that table again is asked about once before a second document goes; for this run only.
+struct ToldIssued
+{
+    QString document;
+    QString amount;
+    QString time;
+    qint64 totalCents = 0;
+};
+
+QHash<QString, ToldIssued> &toldIssued()
+{
+    static QHash<QString, ToldIssued> told;
+    return told;
+}
+
+QString tableKey(const GlobalData &data, const QString &table)
+{
+    return data.apiUrl + QLatin1Char('\n') + data.empresa + QLatin1Char('\n') + table;
+}
+
 } // namespace
 
 ClassicAcceptedClose ClassicSaleClose::acceptedFromKept(const PosWholeCloseRequest &request)
@@ -148,7 +170,10 @@ QCoro::Task<bool> ClassicSaleClose::decideKeptClose(QString closing)
         }
     }
     if (!found) {
-        co_return true;
+        if (closing.isEmpty()) {
+            co_return true;
+        }
+        co_return co_await confirmSecondDocument(table);
     }
     KeptWriteRule::Area area;
     area.read = [data](OutboxWrite write) { return readKeptWholeClose(data, std::move(write)); };
@@ -185,22 +210,44 @@ QCoro::Task<bool> ClassicSaleClose::decideKeptClose(QString closing)
         co_return false;
     }
     const Row &issued = decision.record.first();
-    const QString document = issued.value(QStringLiteral("Documento"));
     const QString issuedTotal = issued.value(QStringLiteral("Total")).trimmed();
+    const qint64 issuedCents = issuedTotal.isEmpty() ? total : PosNumbers::moneyCents(issuedTotal);
+    const ToldIssued told{issued.value(QStringLiteral("Documento")), PosNumbers::shownCents(issuedCents),
+                          issuedAt(issued.value(QStringLiteral("Data"))), issuedCents};
+    toldIssued().insert(tableKey(data, table), told);
     ClassicQuestion question{QStringLiteral("issued-document"), texts.ui(QStringLiteral("document")),
-                             texts.ui(QStringLiteral("keptCloseIssued"),
-                                      {{QStringLiteral("ticket"), request->ticket},
-                                       {QStringLiteral("document"), document},
-                                       {QStringLiteral("amount"),
-                                        issuedTotal.isEmpty() ? amount
-                                                              : PosNumbers::shownCents(PosNumbers::moneyCents(issuedTotal))},
-                                       {QStringLiteral("time"), issuedAt(issued.value(QStringLiteral("Data")))}}),
+                             texts.ui(QStringLiteral("keptCloseIssued"), {{QStringLiteral("ticket"), request->ticket},
+                                                                          {QStringLiteral("document"), told.document},
+                                                                          {QStringLiteral("amount"), told.amount},
+                                                                          {QStringLiteral("time"), told.time}}),
                              texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("open"))};
     const std::optional<bool> open = co_await m_host.askQuestion(std::move(question));
     if (m_alive && open.value_or(false)) {
         co_await afterClose(acceptedFromKept(*request));
     }
-    co_return false; // said: a sale rung again after this is the cashier's own choice
+    co_return false; // said; the same sale rung again is asked about once more at its close
+}
+
+QCoro::Task<bool> ClassicSaleClose::confirmSecondDocument(QString table)
+{
+    const QString key = tableKey(m_host.data, table);
+    // Only the table's next close: asked once, or forgotten when another total shows another sale.
+    if (!toldIssued().contains(key)) {
+        co_return true;
+    }
+    const ToldIssued told = toldIssued().take(key);
+    if (m_ticket.totalCents().value_or(-1) != told.totalCents) {
+        co_return true;
+    }
+    endCloseBarrier();
+    const PosText texts = m_host.text();
+    ClassicQuestion question{QStringLiteral("issued-again"), texts.ui(QStringLiteral("document")),
+                             texts.ui(QStringLiteral("keptCloseIssuedAgain"), {{QStringLiteral("document"), told.document},
+                                                                               {QStringLiteral("amount"), told.amount},
+                                                                               {QStringLiteral("time"), told.time}}),
+                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("keptCloseIssueAgain"))};
+    const std::optional<bool> again = co_await m_host.askQuestion(std::move(question));
+    co_return m_alive && again.value_or(false);
 }
 
 QCoro::Task<bool> ClassicSaleClose::agreeToUnrecordedClose(QString ticket)
