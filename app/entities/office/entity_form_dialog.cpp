@@ -183,6 +183,7 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     });
     connect(m_files, &EntityFileActions::uploaded, header, &EntityFileHeader::clearDescription);
     connect(m_files, &EntityFileActions::failed, this, &EntityFormDialog::showTabError);
+    connect(m_files, &EntityFileActions::stored, this, [this](const QString &text) { SnackBar::show(this, text); });
     connect(header, &EntityFileHeader::chooseRequested, this, [this] { TaskRunner::run(this, chooseEntityFile()); });
     connect(header, &EntityFileHeader::addRequested, this, [this] { TaskRunner::run(this, uploadEntityFile()); });
 
@@ -428,24 +429,23 @@ QCoro::Task<QList<LookupValue>> EntityFormDialog::addressCities(QString country,
 
 QCoro::Task<void> EntityFormDialog::executeTab(int tab, QString operation, Row fields)
 {
+    return writeTabRow(tab, std::move(operation), std::move(fields), EntityTabWrites::freshPending());
+}
+
+QCoro::Task<void> EntityFormDialog::writeTabRow(int tab, QString operation, Row fields, EntityTabWrites::Pending pending)
+{
     const EntityFormTabs::EntityTab &entry = EntityFormTabs::tab(tab);
     const QString word = EntityTabDialogFields::actionWord(operation);
     if (entry.section.isEmpty() || word.isEmpty()) {
         throw QuenzorException(QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("INVALID_REQUEST"));
     }
-    const bool confirmed = entry.confirmed;
-    const QString action = QStringLiteral("Entity.") + entry.section + QLatin1Char('.') + word;
-    const Rows rows = co_await m_callbacks.execute(action, entityCode(), std::move(fields));
-    if (!confirmed) {
-        co_return;
+    QPointer<EntityFormDialog> self(this);
+    EntityTabWrites::Write write{m_callbacks, entityCode(), QStringLiteral("Entity.") + entry.section + QLatin1Char('.') + word,
+                                 std::move(fields), entry.confirmed};
+    const QString said = co_await EntityTabWrites::send(std::move(write), std::move(pending));
+    if (self && !said.isEmpty()) {
+        SnackBar::show(this, said, std::chrono::seconds(6));
     }
-    for (const Row &row : rows) {
-        if (row.value(QStringLiteral("Confirmado")) == u"1") {
-            co_return;
-        }
-    }
-    throw QuenzorException(QStringLiteral("Não foi possível confirmar a operação. Atualize a lista antes de repetir."),
-                           QStringLiteral("SERVICE_ERROR"));
 }
 
 QCoro::Task<QList<LookupValue>> EntityFormDialog::brandModels(QString brand)
