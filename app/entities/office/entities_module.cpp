@@ -273,8 +273,10 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
             return editors ? editors->lookup(QStringLiteral("Entity"), std::move(readAction), std::move(query))
                            : noAnswerTask<Rows>();
         };
-        const KeptWriteRule::Decision decision = co_await editors->decideKept(
-            QStringLiteral("Entity"), {action, kept.query, kept.values, kept.baseline}, EntityKeptWrites::area(lookup));
+        WorkspaceEditorHost::KeptQuestion question{action, kept.query, kept.values, kept.baseline};
+        QCoro::Task<KeptWriteRule::Decision> deciding =
+            editors->decideKept(QStringLiteral("Entity"), std::move(question), EntityKeptWrites::area(lookup));
+        const KeptWriteRule::Decision decision = co_await std::move(deciding);
         if (!self || !editors) {
             co_return;
         }
