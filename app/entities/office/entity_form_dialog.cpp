@@ -1,6 +1,5 @@
 #include "entities/office/entity_form_dialog.h"
 
-#include "controls/entity_map_address.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -12,6 +11,7 @@
 #include "entities/office/entity_form_ficha.h"
 #include "entities/office/entity_form_record.h"
 #include "entities/office/entity_form_tab_panel.h"
+#include "entities/office/entity_kept_writes.h"
 #include "entities/office/entity_map_panel.h"
 #include "entities/office/entity_tab_dialog_args.h"
 #include "entities/office/entity_tab_dialog_fields.h"
@@ -113,6 +113,12 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     buttons->addWidget(m_back, 1);
     buttons->addWidget(m_save, 1);
     layout->addLayout(buttons);
+    // Stays while a save of this form waits in the outbox for its answer: a snack bar fades.
+    m_keptLine = new QLabel(card);
+    m_keptLine->setObjectName(QStringLiteral("entityFormKeptText"));
+    m_keptLine->setWordWrap(true);
+    m_keptLine->hide();
+    layout->addWidget(m_keptLine);
     m_loaded = m_ficha->draft();
     m_guard = new UnsavedEditsGuard(this, [this] {
         const EntityFormRecord::EntityFichaDraft shown = m_ficha->draft();
@@ -359,6 +365,8 @@ QCoro::Task<void> EntityFormDialog::save()
         if (self) {
             if (QuenzorService::isKeptWrite(e)) {
                 m_kept = sent;
+                m_keptLine->setText(EntityKeptWrites::keptOnFormText(m_isNew));
+                m_keptLine->show();
             }
             SnackBar::show(this, OfficeFailureText::describe(std::current_exception()));
         }
@@ -584,11 +592,5 @@ QCoro::Task<void> EntityFormDialog::openEntityFile(Row file)
 
 QString EntityFormDialog::entityMapAddress() const
 {
-    const auto text = [this](const char *field) { return m_ficha->text(QString::fromLatin1(field)); };
-    const auto place = [this, &text](const char *field) {
-        return EntityMapPanel::lookupDescription(m_ficha->list(QString::fromLatin1(field)), text(field));
-    };
-    return buildEntityPostalMapAddress(text("Morada1"), text("Numero"), text("Morada2"), text("Localidade"),
-                                       text("Codigo_Postal"), text("Descricao_Postal"), place("Municipio"),
-                                       place("Estado"), place("Pais"));
+    return EntityMapPanel::postalAddress(*m_ficha);
 }

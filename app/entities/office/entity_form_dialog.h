@@ -116,6 +116,7 @@ private:
     EntityFormTabPanel *m_tabPanel = nullptr;
     QTabBar *m_tabBar = nullptr;
     QStackedWidget *m_body = nullptr;
+    QLabel *m_keptLine = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_save = nullptr;
     BusySpinner *m_saveBusy = nullptr;

@@ -287,6 +287,14 @@ QString takenOverText(const QString &code)
         .arg(code);
 }
 
+QString keptOnFormText(bool isNew)
+{
+    return isNew ? QStringLiteral("Sem resposta do servidor: o cliente pode já ter ficado criado. O pedido ficou guardado "
+                                  "neste computador: carregue de novo em criar para o confirmar, sem o criar duas vezes.")
+                 : QStringLiteral("Sem resposta do servidor: a alteração pode já ter ficado gravada. O pedido ficou "
+                                  "guardado neste computador: carregue de novo em alterar para a confirmar, sem a repetir.");
+}
+
 QString keptAsSentText(int tab)
 {
     const TabWords words = wordsOf(tab);

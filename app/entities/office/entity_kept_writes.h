@@ -52,6 +52,8 @@ APP_EXPORT KeptWriteRule::Area area(Lookup lookup);
 APP_EXPORT QString sentence(const QString &action, KeptWriteFinding finding);
 // The customer another program (or an earlier try) already made from this form's create.
 APP_EXPORT QString takenOverText(const QString &code);
+// Beside the form's buttons while its save waits in the outbox for an answer.
+APP_EXPORT QString keptOnFormText(bool isNew);
 // A tab row or file that was created as first sent and has no change to carry a correction.
 APP_EXPORT QString keptAsSentText(int tab);
 
