@@ -308,7 +308,7 @@ private:
         loader.moduleAt = [&customers](int) -> OfficeModule * { return &customers; };
         m_screen->selectedModule = WorkspaceModules::entities;
 
-        const QString name = dayN("Cliente do dia %1").arg(m_seed);
+        const QString name = dayN("Cliente de dois programas %1").arg(m_seed);
         const QString count = dayN("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = '%1'").arg(name);
         customers.create();
         const Row typed{{dayN("Tipo_Entidade"), dayN("C")}, {dayN("Nome"), name}, {dayN("Contribuinte"), dayN("256789010")}};

@@ -96,6 +96,26 @@ private Q_SLOTS:
         QVERIFY(kept().isEmpty());
     }
 
+    // The next customer created after one whose create another program settled is a customer of
+    // its own: the earlier one is neither taken over nor renamed.
+    void anotherCustomerAfterASettledCreateIsCreatedApart()
+    {
+        ws()->select(WorkspaceModules::entities);
+        QTRY_VERIFY(!ws()->state()->loading);
+        OfficeModule *customers = office(WorkspaceModules::entities);
+        const Row first{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")}, {QStringLiteral("Nome"), QStringLiteral("Cliente Primeiro")}};
+        m_fx->backend.faultNext(QStringLiteral("Entity.Create"), FakeBackend::Fault::replyLost);
+        QVERIFY(!awaitTask(customers->save(first, true)).ok());
+        const OutboxWrite write = kept().constFirst();
+        WriteOutbox(host()->outbox().owner()).settle(write.comId);
+        const Row second{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")}, {QStringLiteral("Nome"), QStringLiteral("Cliente Segundo")}};
+        QVERIFY(awaitTask(customers->save(second, true)).ok());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Cliente Primeiro'")),
+                 QStringLiteral("1"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Cliente Segundo'")),
+                 QStringLiteral("1"));
+    }
+
     // A change whose reply was lost, the customer opened again from the list: stored by this
     // clerk alone, it is settled and said; overtaken by another user, or never stored, it is
     // offered on the record as before.

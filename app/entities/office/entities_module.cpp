@@ -265,6 +265,10 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
     const QString action = isNew ? QStringLiteral("Entity.Create") : QStringLiteral("Entity.Update");
     const QString code = values.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
     QString baseline;
+    if (isNew && m_keptCreate && !EntityKeptWrites::sameCustomer(m_keptCreate->values, values)) {
+        // Another customer: the create left unanswered is not this one's to take over.
+        m_keptCreate.reset();
+    }
     if (isNew && m_keptCreate && !outboxKeeps(*m_keptCreate)) {
         // Settled elsewhere (another program on this data folder sent it again): the customers
         // read again say whether it was made, by what was sent, before anything else goes.

@@ -105,6 +105,15 @@ SentRowShape createShape(const Row &sent)
     return shape;
 }
 
+bool sameCustomer(const Row &sent, const Row &typed)
+{
+    const auto same = [&sent, &typed](const char *field) {
+        const QString first = comparable(QString(), sent.value(keyText(field)));
+        return !first.isEmpty() && first == comparable(QString(), typed.value(keyText(field)));
+    };
+    return same("Nome") || same("Contribuinte");
+}
+
 QString createQuery(const Row &sent)
 {
     return sent.value(keyText("Nome")).trimmed();

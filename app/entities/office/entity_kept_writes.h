@@ -23,6 +23,8 @@ using Lookup = std::function<QCoro::Task<Rows>(QString action, QString query)>;
 APP_EXPORT QString createBaseline(const Rows &listed);
 // What the list shows of a customer made from `sent`.
 APP_EXPORT SentRowShape createShape(const Row &sent);
+// Whether `typed` goes on with the customer `sent` created: the same name or the same tax id.
+APP_EXPORT bool sameCustomer(const Row &sent, const Row &typed);
 // The customer list's rows of the name `sent` carries.
 APP_EXPORT QString createQuery(const Row &sent);
 // A change, by the record read again: applied when every field sent that the record shows
