@@ -1,13 +1,19 @@
-// The office clerk's lost writes drawn from one seed, through the document editor and the
-// workspace host on the sample back end: another clerk's payment lands between this clerk's
-// lost payment and its read, or a line change is lost and FINALIZAR follows. Whatever the seed
-// draws, no payment is taken for another and no document is issued for a figure the screen did
-// not show. KIVO_DAY_SEED=N replays one day and prints its schedule.
+// The office clerk's lost writes drawn from one seed, through the document editor, the customers
+// module and the workspace host on the sample back end: another clerk's payment lands between
+// this clerk's lost payment and its read, or a line change is lost and FINALIZAR follows, or two
+// programs on one data folder create the same customer. Whatever the seed draws, no payment is
+// taken for another, no document is issued for a figure the screen did not show and no customer
+// is made twice. KIVO_DAY_SEED=N replays one day and prints its schedule.
+#include "core/client/quenzor_service.h"
 #include "core/client/write_outbox.h"
+#include "entities/office/entities_module.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/lines/document_line_actions.h"
 #include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_list_loader.h"
+#include "office/shell/workspace_modules.h"
 #include "office/shell/workspace_screen_state.h"
+#include "office_registration.h"
 #include "platform/ui/task_runner.h"
 
 #include "await_task.h"
@@ -60,6 +66,36 @@ QString describeLostOfficeStep(int index, const LostOfficeStep &step)
         .arg(index + 1)
         .arg(what, step.arrived ? dayN("applied before the reply was lost") : dayN("dropped before the back end had it"),
              step.readFails ? dayN("; the first read after it fails") : QString());
+}
+
+// Two programs of one clerk on one data folder creating the same customer: drawn apart from the
+// other writes, from a stream of its own, so their draws stay as they were.
+struct TwoProgramsCustomer
+{
+    bool drawn = false;
+    bool arrived = false;     // the first program's create reached the back end before its reply was lost
+    bool editedSince = false; // the clerk typed an e-mail in the still-open form before pressing again
+    bool readFails = false;   // the first read of the customers after the other program settled it fails
+};
+
+TwoProgramsCustomer drawTwoProgramsCustomer(quint32 seed)
+{
+    std::mt19937 draw(seed ^ 0x2c1b3c6du);
+    TwoProgramsCustomer step;
+    step.drawn = draw() % 2 == 0;
+    step.arrived = draw() % 2 == 0;
+    step.editedSince = draw() % 2 == 0;
+    step.readFails = draw() % 3 == 0;
+    return step;
+}
+
+QString describeTwoProgramsCustomer(const TwoProgramsCustomer &step)
+{
+    return QStringLiteral("two programs creating one customer: the first's create %1, the other program sends it "
+                          "again; %2%3")
+        .arg(step.arrived ? dayN("applied before the reply was lost") : dayN("dropped before the back end had it"),
+             step.editedSince ? dayN("an e-mail typed since") : dayN("pressed again as it was"),
+             step.readFails ? dayN("; the first read of the customers fails") : QString());
 }
 
 double cents(const QString &amount)
@@ -248,6 +284,90 @@ private:
                  qPrintable(where(index, dayN("issued for %1 cents while the screen showed %2").arg(stored, shown))));
     }
 
+    // The first program's form sends a new customer and gets no answer; the second program (same
+    // clerk, same data folder) sends the kept create again under its id and settles it; the
+    // first's form, still open, is pressed again.
+    void twoProgramsCreateOneCustomer(int index, const TwoProgramsCustomer &step)
+    {
+        // The customers' record editor as the application registers it (a customer is saved whole).
+        registerOfficeModules();
+        m_host.reset();
+        m_screen = std::make_unique<WorkspaceScreenState>(false);
+        m_host = std::make_unique<WorkspaceEditorHost>(&m_fx->service, m_fx->session, m_screen.get(), nullptr);
+        QWidget workspace;
+        WorkspaceListLoader loader(&m_fx->service, m_fx->session, m_screen.get());
+        OfficeModuleContext context;
+        context.index = WorkspaceModules::entities;
+        context.service = &m_fx->service;
+        context.session = m_fx->session;
+        context.state = m_screen.get();
+        context.loader = &loader;
+        context.editors = m_host.get();
+        context.workspace = &workspace;
+        EntitiesModule customers(context);
+        loader.moduleAt = [&customers](int) -> OfficeModule * { return &customers; };
+        m_screen->selectedModule = WorkspaceModules::entities;
+
+        const QString name = dayN("Cliente de dois programas %1").arg(m_seed);
+        const QString count = dayN("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = '%1'").arg(name);
+        customers.create();
+        const Row typed{{dayN("Tipo_Entidade"), dayN("C")}, {dayN("Nome"), name}, {dayN("Contribuinte"), dayN("256789010")}};
+        if (step.arrived) {
+            m_fx->backend.faultNext(dayN("Entity.Create"), FakeBackend::Fault::replyLost);
+        } else {
+            auto creates = std::make_shared<int>(0);
+            SampleBackend *sample = m_fx->sample;
+            m_fx->backend.on(dayN("JQ"), dayN("Entity.Create"), [sample, creates](const FakeBackend::Request &request) {
+                if (++*creates == 1) {
+                    FakeBackend::Reply reply;
+                    reply.drop = true;
+                    return reply;
+                }
+                return sample->handle(request);
+            });
+        }
+        QVERIFY2(!awaitTask(customers.save(typed, true)).ok(), qPrintable(where(index, dayN("the lost create was taken as answered"))));
+        const QList<OutboxWrite> kept = m_host->outbox().all(dayN("Entity.Create"));
+        QVERIFY2(kept.size() == 1, qPrintable(where(index, dayN("%1 creates kept, 1 sent").arg(kept.size()))));
+
+        // The other program: the kept create sent again as itself, answered, settled.
+        const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(kept.constFirst().request);
+        QVERIFY(request);
+        QuenzorService other(&m_fx->client, m_fx->backend.url());
+        QVERIFY2(awaitTask(other.saveEntity(m_fx->session, request->fields, true, kept.constFirst().comId)).ok(),
+                 qPrintable(where(index, dayN("the other program's send was refused"))));
+        WriteOutbox(m_host->outbox().owner()).settle(kept.constFirst().comId);
+
+        if (step.readFails) {
+            auto reads = std::make_shared<int>(0);
+            SampleBackend *sample = m_fx->sample;
+            m_fx->backend.on(dayN("JQ"), dayN("Entity.Query"), [sample, reads](const FakeBackend::Request &request) {
+                if (++*reads == 1) {
+                    return FakeBackend::fault(dayN("Indisponível"));
+                }
+                return sample->handle(request);
+            });
+        }
+        Row again = typed;
+        if (step.editedSince) {
+            again.insert(dayN("Email"), dayN("contas@exemplo.pt"));
+        }
+        // The clerk presses again until the form says it went (told it cannot be known, once).
+        for (int press = 0; press < 2 && m_screen->openOf(QStringLiteral("Entity")) && m_screen->openOf(QStringLiteral("Entity"))->isNew; ++press) {
+            awaitTask(customers.save(again, true));
+        }
+        QVERIFY2(scalar(count) == u"1", qPrintable(where(index, dayN("%1 customers named %2, one meant").arg(scalar(count), name))));
+        QVERIFY2(m_screen->openOf(QStringLiteral("Entity")) && !m_screen->openOf(QStringLiteral("Entity"))->isNew,
+                 qPrintable(where(index, dayN("the form did not take the customer made"))));
+        const QString made = m_screen->openOf(QStringLiteral("Entity"))->row.value(dayN("Entidade"));
+        if (step.editedSince) {
+            QVERIFY2(scalar(dayN("SELECT email FROM entities WHERE company = 'x' AND code = '%1'").arg(made)) == u"contas@exemplo.pt",
+                     qPrintable(where(index, dayN("the e-mail typed since was lost"))));
+        }
+        QVERIFY2(m_host->outbox().all().isEmpty(), qPrintable(where(index, dayN("a customer write is still kept"))));
+        m_fx->backend.clearFaults();
+    }
+
 private Q_SLOTS:
     void initTestCase() { FakeBackend::trustTestCertificateAuthority(); }
     void cleanup()
@@ -277,6 +397,10 @@ private Q_SLOTS:
         for (int i = 0; i < steps.size(); ++i) {
             m_schedule << describeLostOfficeStep(i, steps.at(i));
         }
+        const TwoProgramsCustomer customer = drawTwoProgramsCustomer(seed);
+        if (customer.drawn) {
+            m_schedule << describeTwoProgramsCustomer(customer);
+        }
         // Each step on a line of its own, so a soak's logs count the faults drawn.
         for (const QString &step : std::as_const(m_schedule)) {
             qInfo().noquote() << step;
@@ -291,6 +415,10 @@ private Q_SLOTS:
             if (QTest::currentTestFailed()) {
                 return;
             }
+        }
+        if (customer.drawn) {
+            m_fx->backend.clearFaults();
+            twoProgramsCreateOneCustomer(int(steps.size()), customer);
         }
     }
 };

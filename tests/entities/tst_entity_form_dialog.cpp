@@ -391,6 +391,11 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_COMPARE(*saves, 1);
         QTRY_VERIFY(!dialog.isSaving());
+        // A kept save is said on the form for as long as it stays, not only by a fading snack bar.
+        auto *keptLine = dialog.findChild<QLabel *>(QStringLiteral("entityFormKeptText"));
+        QVERIFY(keptLine);
+        QCOMPARE(keptLine->isVisible(), kept);
+        QVERIFY(!kept || keptLine->text().contains(QStringLiteral("o cliente pode já ter ficado criado")));
         if (!typedAfter.isEmpty()) {
             QTest::keyClicks(line(&dialog, QStringLiteral("Telefone")), typedAfter);
         }

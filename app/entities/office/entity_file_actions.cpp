@@ -8,8 +8,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 EntityFileActions::EntityFileActions(WorkspaceEditorCallbacks callbacks, std::function<QString()> entityCode,
                                      std::function<QCoro::Task<void>()> reread, QObject *parent)
     : QObject(parent)
@@ -56,19 +54,17 @@ QCoro::Task<void> EntityFileActions::upload(QString description)
     Q_EMIT changed();
     try {
         const Row fields = EntityFileRules::uploadFields(m_entityCode(), *m_picked, description);
-        QCoro::Task<Rows> sending = m_callbacks.execute(QStringLiteral("Entity.File.Upload"), m_entityCode(), fields);
-        const Rows rows = co_await std::move(sending);
-        const bool confirmed = std::any_of(rows.cbegin(), rows.cend(), [](const Row &row) {
-            return row.value(QStringLiteral("Confirmado")) == u"1";
-        });
-        if (!confirmed) {
-            throw QuenzorException(QStringLiteral("O servidor não confirmou o ficheiro. Atualize antes de repetir."),
-                                   QStringLiteral("SERVICE_ERROR"));
-        }
+        // An upload left unanswered, pressed again (or corrected), is that file, never a second.
+        EntityTabWrites::Write write{m_callbacks, m_entityCode(), QStringLiteral("Entity.File.Upload"), fields, true};
+        QCoro::Task<QString> sending = EntityTabWrites::send(std::move(write), m_pending);
+        const QString said = co_await std::move(sending);
         if (!self) {
             co_return;
         }
         m_picked.reset();
+        if (!said.isEmpty()) {
+            Q_EMIT stored(said);
+        }
         Q_EMIT uploaded();
         Q_EMIT changed();
         QCoro::Task<void> reading = m_reread();

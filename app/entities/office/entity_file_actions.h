@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/office/entity_file_rules.h"
+#include "entities/office/entity_tab_writes.h"
 #include "office/shell/workspace_extensions.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -39,6 +40,8 @@ Q_SIGNALS:
     void uploaded();
     // In the operator's words; empty clears what was said.
     void failed(const QString &text);
+    // An upload whose reply was lost was found stored, in the operator's words.
+    void stored(const QString &text);
 
 private:
     WorkspaceEditorCallbacks m_callbacks;
@@ -46,4 +49,5 @@ private:
     std::function<QCoro::Task<void>()> m_reread;
     std::optional<EntityFileRules::UploadFile> m_picked;
     bool m_uploading = false;
+    EntityTabWrites::Pending m_pending = EntityTabWrites::freshPending();
 };

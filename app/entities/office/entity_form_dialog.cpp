@@ -1,6 +1,5 @@
 #include "entities/office/entity_form_dialog.h"
 
-#include "controls/entity_map_address.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
@@ -12,6 +11,7 @@
 #include "entities/office/entity_form_ficha.h"
 #include "entities/office/entity_form_record.h"
 #include "entities/office/entity_form_tab_panel.h"
+#include "entities/office/entity_kept_writes.h"
 #include "entities/office/entity_map_panel.h"
 #include "entities/office/entity_tab_dialog_args.h"
 #include "entities/office/entity_tab_dialog_fields.h"
@@ -113,6 +113,12 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     buttons->addWidget(m_back, 1);
     buttons->addWidget(m_save, 1);
     layout->addLayout(buttons);
+    // Stays while a save of this form waits in the outbox for its answer: a snack bar fades.
+    m_keptLine = new QLabel(card);
+    m_keptLine->setObjectName(QStringLiteral("entityFormKeptText"));
+    m_keptLine->setWordWrap(true);
+    m_keptLine->hide();
+    layout->addWidget(m_keptLine);
     m_loaded = m_ficha->draft();
     m_guard = new UnsavedEditsGuard(this, [this] {
         const EntityFormRecord::EntityFichaDraft shown = m_ficha->draft();
@@ -183,6 +189,7 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     });
     connect(m_files, &EntityFileActions::uploaded, header, &EntityFileHeader::clearDescription);
     connect(m_files, &EntityFileActions::failed, this, &EntityFormDialog::showTabError);
+    connect(m_files, &EntityFileActions::stored, this, [this](const QString &text) { SnackBar::show(this, text); });
     connect(header, &EntityFileHeader::chooseRequested, this, [this] { TaskRunner::run(this, chooseEntityFile()); });
     connect(header, &EntityFileHeader::addRequested, this, [this] { TaskRunner::run(this, uploadEntityFile()); });
 
@@ -358,6 +365,8 @@ QCoro::Task<void> EntityFormDialog::save()
         if (self) {
             if (QuenzorService::isKeptWrite(e)) {
                 m_kept = sent;
+                m_keptLine->setText(EntityKeptWrites::keptOnFormText(m_isNew));
+                m_keptLine->show();
             }
             SnackBar::show(this, OfficeFailureText::describe(std::current_exception()));
         }
@@ -428,24 +437,23 @@ QCoro::Task<QList<LookupValue>> EntityFormDialog::addressCities(QString country,
 
 QCoro::Task<void> EntityFormDialog::executeTab(int tab, QString operation, Row fields)
 {
+    return writeTabRow(tab, std::move(operation), std::move(fields), EntityTabWrites::freshPending());
+}
+
+QCoro::Task<void> EntityFormDialog::writeTabRow(int tab, QString operation, Row fields, EntityTabWrites::Pending pending)
+{
     const EntityFormTabs::EntityTab &entry = EntityFormTabs::tab(tab);
     const QString word = EntityTabDialogFields::actionWord(operation);
     if (entry.section.isEmpty() || word.isEmpty()) {
         throw QuenzorException(QStringLiteral("Pedido Quenzor inválido."), QStringLiteral("INVALID_REQUEST"));
     }
-    const bool confirmed = entry.confirmed;
-    const QString action = QStringLiteral("Entity.") + entry.section + QLatin1Char('.') + word;
-    const Rows rows = co_await m_callbacks.execute(action, entityCode(), std::move(fields));
-    if (!confirmed) {
-        co_return;
+    QPointer<EntityFormDialog> self(this);
+    EntityTabWrites::Write write{m_callbacks, entityCode(), QStringLiteral("Entity.") + entry.section + QLatin1Char('.') + word,
+                                 std::move(fields), entry.confirmed};
+    const QString said = co_await EntityTabWrites::send(std::move(write), std::move(pending));
+    if (self && !said.isEmpty()) {
+        SnackBar::show(this, said, std::chrono::seconds(6));
     }
-    for (const Row &row : rows) {
-        if (row.value(QStringLiteral("Confirmado")) == u"1") {
-            co_return;
-        }
-    }
-    throw QuenzorException(QStringLiteral("Não foi possível confirmar a operação. Atualize a lista antes de repetir."),
-                           QStringLiteral("SERVICE_ERROR"));
 }
 
 QCoro::Task<QList<LookupValue>> EntityFormDialog::brandModels(QString brand)
@@ -584,11 +592,5 @@ QCoro::Task<void> EntityFormDialog::openEntityFile(Row file)
 
 QString EntityFormDialog::entityMapAddress() const
 {
-    const auto text = [this](const char *field) { return m_ficha->text(QString::fromLatin1(field)); };
-    const auto place = [this, &text](const char *field) {
-        return EntityMapPanel::lookupDescription(m_ficha->list(QString::fromLatin1(field)), text(field));
-    };
-    return buildEntityPostalMapAddress(text("Morada1"), text("Numero"), text("Morada2"), text("Localidade"),
-                                       text("Codigo_Postal"), text("Descricao_Postal"), place("Municipio"),
-                                       place("Estado"), place("Pais"));
+    return EntityMapPanel::postalAddress(*m_ficha);
 }

@@ -2,6 +2,7 @@
 
 #include "controls/lookup_value.h"
 #include "entities/office/entity_form_record.h"
+#include "entities/office/entity_tab_writes.h"
 #include "office/shell/workspace_extensions.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -63,6 +64,9 @@ public:
     // Writes a row of tab 1 to 8: operation "Criar", "Alterar" or "Eliminar". Tabs 3 to 8
     // count it as done only with a reply row whose "Confirmado" is exactly "1".
     QCoro::Task<void> executeTab(int tab, QString operation, Row fields);
+    // The same for one row dialog, whose create left unanswered is `pending`: pressed again,
+    // it is that create or its correction, never a second row.
+    QCoro::Task<void> writeTabRow(int tab, QString operation, Row fields, EntityTabWrites::Pending pending);
     // The models of `brand` for the brand-and-model dialog; a failed read fails.
     QCoro::Task<QList<LookupValue>> brandModels(QString brand);
     // The value lists of tab 1 to 8's row dialog, read one after another; the first failed
@@ -112,6 +116,7 @@ private:
     EntityFormTabPanel *m_tabPanel = nullptr;
     QTabBar *m_tabBar = nullptr;
     QStackedWidget *m_body = nullptr;
+    QLabel *m_keptLine = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_save = nullptr;
     BusySpinner *m_saveBusy = nullptr;

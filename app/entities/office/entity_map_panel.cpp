@@ -1,6 +1,8 @@
 #include "entities/office/entity_map_panel.h"
 
 #include "controls/entity_google_map.h"
+#include "controls/entity_map_address.h"
+#include "entities/office/entity_form_ficha.h"
 #include "platform/ui/kivo_style.h"
 
 #include <QFrame>
@@ -58,4 +60,15 @@ QString EntityMapPanel::lookupDescription(const QList<LookupValue> &list, const 
         }
     }
     return wanted;
+}
+
+QString EntityMapPanel::postalAddress(const EntityFormFicha &ficha)
+{
+    const auto text = [&ficha](const char *field) { return ficha.text(QString::fromLatin1(field)); };
+    const auto place = [&ficha, &text](const char *field) {
+        return lookupDescription(ficha.list(QString::fromLatin1(field)), text(field));
+    };
+    return buildEntityPostalMapAddress(text("Morada1"), text("Numero"), text("Morada2"), text("Localidade"),
+                                       text("Codigo_Postal"), text("Descricao_Postal"), place("Municipio"),
+                                       place("Estado"), place("Pais"));
 }

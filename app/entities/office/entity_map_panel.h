@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class EntityFormFicha;
 class EntityGoogleMap;
 class QLabel;
 
@@ -25,6 +26,8 @@ public:
     // The trimmed label of `code` (trimmed, any case) in `list`; the trimmed code when no item
     // has it or its label is the "Sem descrição" placeholder; empty for a blank code.
     static QString lookupDescription(const QList<LookupValue> &list, const QString &code);
+    // The postal address of the record tab's texts as they stand, places by their names.
+    static QString postalAddress(const EntityFormFicha &ficha);
 
 private:
     QLabel *m_address = nullptr;

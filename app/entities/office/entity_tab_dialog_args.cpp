@@ -3,6 +3,7 @@
 #include "core/errors/quenzor_exception.h"
 #include "entities/office/entity_form_dialog.h"
 #include "entities/office/entity_tab_dialog_fields.h"
+#include "entities/office/entity_tab_writes.h"
 
 namespace {
 
@@ -13,12 +14,13 @@ QuenzorException entityTabEditorGone()
     return QuenzorException(QStringLiteral("O cliente já foi fechado."), QStringLiteral("INVALID_REQUEST"));
 }
 
-QCoro::Task<void> entityTabWrite(QPointer<EntityFormDialog> editor, int tab, QString operation, Row fields)
+QCoro::Task<void> entityTabWrite(QPointer<EntityFormDialog> editor, int tab, QString operation, Row fields,
+                                 EntityTabWrites::Pending pending)
 {
     if (!editor) {
         throw entityTabEditorGone();
     }
-    QCoro::Task<void> write = editor->executeTab(tab, std::move(operation), std::move(fields));
+    QCoro::Task<void> write = editor->writeTabRow(tab, std::move(operation), std::move(fields), std::move(pending));
     co_await std::move(write);
 }
 
@@ -87,9 +89,16 @@ JqEntityTabDialogArgs EntityTabDialogArgs::build(const Source &source)
     args.canDelete = existing && source.row.value(QStringLiteral("Sistema")) != u"1";
     args.readOnly = existing && (tab == 6 || tab == 7);
     const QString operation = existing ? QStringLiteral("Alterar") : QStringLiteral("Criar");
-    args.onSave = [self, tab, operation](Row values) { return entityTabWrite(self, tab, operation, std::move(values)); };
+    // This dialog's create left unanswered, if any: pressed again, it is that row or its
+    // correction; another dialog's create is another row.
+    const EntityTabWrites::Pending pending = EntityTabWrites::freshPending();
+    args.onSave = [self, tab, operation, pending](Row values) {
+        return entityTabWrite(self, tab, operation, std::move(values), pending);
+    };
     // A delete names the row as it was opened, whatever was typed since.
-    args.onDelete = [self, tab, fields] { return entityTabWrite(self, tab, QStringLiteral("Eliminar"), fields); };
+    args.onDelete = [self, tab, fields] {
+        return entityTabWrite(self, tab, QStringLiteral("Eliminar"), fields, EntityTabWrites::freshPending());
+    };
     args.existing = existing;
     return args;
 }
