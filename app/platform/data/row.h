@@ -22,6 +22,8 @@ public:
 
     void insert(const QString &key, const QString &value);
     void insert(const QString &key, QString &&value);
+    // For a reader that knows `key` is not in the row yet: added without a search.
+    void insertNew(const QString &key, QString &&value);
     // Room for `count` fields, for a reader that knows about how many a record holds.
     void reserve(qsizetype count) { m_entries.reserve(count); }
     void remove(const QString &key);
@@ -61,5 +63,9 @@ private:
     // with tens of thousands of fields); empty for short rows.
     QHash<IndexKey, qsizetype> m_index;
 };
+
+// Its two members move as bytes: a list of tens of thousands of rows grows in place instead of
+// being moved row by row.
+Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
 
 using Rows = QList<Row>;
