@@ -66,11 +66,6 @@ void Row::insert(const QString &key, QString &&value)
         m_entries[i].second = std::move(value);
         return;
     }
-    insertNew(key, std::move(value));
-}
-
-void Row::insertNew(const QString &key, QString &&value)
-{
     m_entries.emplaceBack(key, std::move(value));
     if (!m_index.isEmpty()) {
         m_index.insert(IndexKey{key}, m_entries.size() - 1);

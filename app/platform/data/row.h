@@ -22,8 +22,6 @@ public:
 
     void insert(const QString &key, const QString &value);
     void insert(const QString &key, QString &&value);
-    // For a reader that knows `key` is not in the row yet: added without a search.
-    void insertNew(const QString &key, QString &&value);
     // Room for `count` fields, for a reader that knows about how many a record holds.
     void reserve(qsizetype count) { m_entries.reserve(count); }
     void remove(const QString &key);
