@@ -472,9 +472,18 @@ private:
         const char16_t *begin = m_at;
         // A short text's end is found first. A long one (a payload of megabytes) is read in
         // the one pass that finds its end: read twice, it would come from memory twice.
-        const qsizetype window = std::min<qsizetype>(m_end - m_at, xmlPlainLongText);
-        const qsizetype length = QStringView(m_at, window).indexOf(u'<');
-        const char16_t *end = length < 0 ? m_end : m_at + length;
+        const char16_t *windowEnd = m_at + std::min<qsizetype>(m_end - m_at, xmlPlainLongText);
+        // Most texts are a field's few characters: their end is found inline, and only a
+        // longer one is searched for.
+        const char16_t *quickEnd = std::min(windowEnd, m_at + 32);
+        const char16_t *end = m_at;
+        while (end < quickEnd && *end != u'<') {
+            ++end;
+        }
+        if (end == quickEnd) {
+            const qsizetype rest = end < windowEnd ? QStringView(end, windowEnd).indexOf(u'<') : -1;
+            end = rest < 0 ? m_end : end + rest;
+        }
         // Decoded characters go straight into the scratch text once an entity is met; the
         // text never grows in decoding, so the room up to `end` is enough.
         // Characters are copied one by one as they are read: an escaped payload has an entity

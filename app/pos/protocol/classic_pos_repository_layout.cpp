@@ -47,13 +47,11 @@ public:
             // Inside the first "Familias": its families and their articles.
             const LayoutName layoutName = this->layoutName(name);
             if (depth == m_familiesDepth + 1 && layoutName == LayoutName::Family) {
-                static const QLatin1StringView familyAttributes[] = {QLatin1StringView("Codigo"),
-                                                                     QLatin1StringView("Descricao")};
-                std::optional<QString> values[2];
-                attributes.values(familyAttributes, values, 2);
-                families->append({std::move(values[0]), std::move(values[1]), {}});
+                families->append(
+                    {attributes.value(QLatin1String("Codigo")), attributes.value(QLatin1String("Descricao")), {}});
                 m_inFamily = true;
             } else if (depth == m_familiesDepth + 2 && m_inFamily && layoutName == LayoutName::Product) {
+                // Twenty thousand of them: their three attributes found in one pass.
                 static const QLatin1StringView productAttributes[] = {QLatin1StringView("Codigo_Produto"),
                                                                       QLatin1StringView("Descricao_Produto"),
                                                                       QLatin1StringView("Imagem")};
