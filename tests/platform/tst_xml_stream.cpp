@@ -133,6 +133,18 @@ private Q_SLOTS:
         row("a name beyond ASCII", u"<R><N\u00famero>1</N\u00famero></R>", false, false);
         row("two colons", u"<a:b:c/>", false, false);
         row("a mismatched end", u"<R><A></B></R>", false, false);
+        row("an end tag longer than its element", u"<R><A></AB></R>", false, false);
+        row("an end tag shorter than its element", u"<R><AB></A></R>", false, false);
+        row("an end tag going on past a colon", u"<R><A></A:b></R>", false, false);
+        row("an end tag with space before its close", u"<R><p:A>1</p:A \n></R>", false, true);
+        row("an end tag cut at the document's end", u"<R><A>1</A", false, false);
+        row("entities side by side", u"<R a=\"&apos;&quot;&amp;\">&amp;&amp;&lt;&gt;&quot;&apos;</R>", false, true);
+        row("an entity then a surrogate pair", u"<R>&amp; \U0001F600 &gt;\U0001F600</R>", false, true);
+        row("an entity cut short", u"<R>&am</R>", false, false);
+        row("an entity misspelt", u"<R>&ap;</R>", false, false);
+        row("an entity at the document's end", u"<R>&lt", false, false);
+        row("an element named xmlns in capitals", u"<XmLnS/>", false, false);
+        row("an attribute named as reserved", u"<R XMLa=\"1\"/>", false, false);
         row("unclosed", u"<R><A>1</A>", false, false);
         row("text after the root", u"<R/>x", false, false);
         row("a second root", u"<R/><S/>", false, false);

@@ -36,10 +36,11 @@ public:
 
     void restart() override
     {
-        m_wantedById.clear();
-        m_slots.clear();
+        m_recordsById.clear();
+        m_records.clear();
         m_open.clear();
         m_fields.clear();
+        m_text.clear();
         m_names.clear();
         m_depth = 0;
         m_fault.reset();
@@ -54,15 +55,16 @@ public:
         ++m_depth;
         const QString &local = names().localName(name);
         if (!m_open.empty() && m_open.back().depth == m_depth - 1) {
-            m_slots[m_open.back().slot].kept = true;
-            m_fields.push_back(Field{m_open.back().slot, m_depth, local, QString()});
-        }
-        if (wanted(name)) {
-            if (!m_names.contains(local)) {
-                m_names.append(local);
+            if (m_fields.empty()) {
+                // No open field needs the text read so far.
+                m_text.clear();
             }
-            m_open.push_back(Open{int(m_slots.size()), m_depth});
-            m_slots.push_back(Slot{local, Row(), false});
+            m_fields.push_back(Field{m_open.back().records, m_open.back().row, m_depth, local, m_text.size()});
+        }
+        if (const int records = recordsOf(name); records >= 0) {
+            Rows &rows = m_records[size_t(records)].rows;
+            m_open.push_back(Open{records, rows.size(), m_depth});
+            rows.emplaceBack();
         }
         if (!m_fault && local == QLatin1String("Fault")) {
             m_fault = QString();
@@ -75,14 +77,15 @@ public:
 
     void characters(QStringView text) override
     {
-        // Every open field keeps its own copy of the text below it, so records nested inside
+        // Every open field counts its own copy of the text below it, so records nested inside
         // fields multiply what a reply costs; past the bound the reply is refused as unreadable.
+        // The text itself is kept once: each field's is the end of it from the field's start.
         m_keptChars += text.size() * qsizetype(m_fields.size());
         if (m_keptChars > m_keptLimit) {
             throw XmlParseError(QStringLiteral("Reply fields keep more text than the reply holds"));
         }
-        for (Field &field : m_fields) {
-            field.text.append(text);
+        if (!m_fields.empty()) {
+            m_text.append(text);
         }
         if (m_faultStringDepth > 0) {
             m_fault->append(text);
@@ -101,9 +104,12 @@ public:
             m_open.pop_back();
         }
         if (!m_fields.empty() && m_fields.back().depth == m_depth) {
-            Field field = std::move(m_fields.back());
+            const Field &field = m_fields.back();
+            const QStringView text = QStringView(m_text).sliced(field.textBegin);
+            // An empty field reads as a null text, as one that was never written to.
+            m_records[size_t(field.records)].rows[field.row].insert(field.key,
+                                                                    text.isEmpty() ? QString() : m_shared.share(text));
             m_fields.pop_back();
-            m_slots[field.slot].row.insert(field.key, m_shared.share(field.text));
         }
         --m_depth;
     }
@@ -113,52 +119,71 @@ public:
         QuenzorReply reply;
         reply.fault = std::move(m_fault);
         reply.names = m_names;
-        for (Slot &slot : m_slots) {
-            if (slot.kept) {
-                reply.records[slot.name].append(std::move(slot.row));
+        for (Records &records : m_records) {
+            // A record without a child element is none; every child gave its row a field.
+            records.rows.removeIf([](const Row &row) { return row.isEmpty(); });
+            if (!records.rows.isEmpty()) {
+                reply.records.insert(records.name, std::move(records.rows));
             }
         }
         return reply;
     }
 
 private:
-    struct Slot
+    // The records of one wanted local name, in the order their start tags came.
+    struct Records
     {
         QString name;
-        Row row;
-        bool kept; // has a child element
+        Rows rows;
     };
     struct Open
     {
-        int slot;
+        int records;
+        qsizetype row;
         int depth;
     };
     struct Field
     {
-        int slot;
+        int records;
+        qsizetype row;
         int depth;
         QString key;
-        QString text;
+        qsizetype textBegin; // in m_text
     };
 
-    bool wanted(int name)
+    // The index in m_records of the records named as `name` is, -1 when they are not wanted;
+    // worked out once per name of the document.
+    int recordsOf(int name)
     {
-        if (size_t(name) >= m_wantedById.size()) {
-            m_wantedById.resize(size_t(name) + 1, -1);
+        if (size_t(name) >= m_recordsById.size()) {
+            m_recordsById.resize(size_t(name) + 1, unknown);
         }
-        signed char &known = m_wantedById[size_t(name)];
-        if (known < 0) {
-            known = m_wanted(names().localName(name)) ? 1 : 0;
+        int &known = m_recordsById[size_t(name)];
+        if (known == unknown) {
+            const QString &local = names().localName(name);
+            known = -1;
+            if (m_wanted(local)) {
+                // Two names of one local name (two prefixes) share their records.
+                known = int(m_names.indexOf(local));
+                if (known < 0) {
+                    known = int(m_records.size());
+                    m_names.append(local);
+                    m_records.push_back(Records{local, Rows()});
+                }
+            }
         }
-        return known == 1;
+        return known;
     }
 
+    static constexpr int unknown = -2;
+
     const std::function<bool(QStringView)> &m_wanted;
-    std::vector<signed char> m_wantedById;
+    std::vector<int> m_recordsById;
     XmlTextShare m_shared; // field values
-    std::vector<Slot> m_slots;
+    std::vector<Records> m_records;
     std::vector<Open> m_open;
     std::vector<Field> m_fields;
+    QString m_text; // below the outermost open field, from its start tag on
     QStringList m_names;
     int m_depth = 0;
     std::optional<QString> m_fault;

@@ -62,4 +62,8 @@ private:
     QHash<IndexKey, qsizetype> m_index;
 };
 
+// Its two members move as bytes: a list of tens of thousands of rows grows in place instead of
+// being moved row by row.
+Q_DECLARE_TYPEINFO(Row, Q_RELOCATABLE_TYPE);
+
 using Rows = QList<Row>;

@@ -28,6 +28,31 @@ std::optional<QString> XmlAttributes::value(QLatin1StringView qualifiedName) con
     return std::nullopt;
 }
 
+void XmlAttributes::values(const QLatin1StringView *names, std::optional<QString> *out, qsizetype count) const
+{
+    for (qsizetype k = 0; k < count; ++k) {
+        out[k].reset();
+    }
+    const auto take = [names, out, count](QStringView name, QStringView value) {
+        for (qsizetype k = 0; k < count; ++k) {
+            // The length first: most names differ in it, and it is compared inline.
+            if (!out[k] && name.size() == names[k].size() && name == names[k]) {
+                out[k] = value.toString();
+                return;
+            }
+        }
+    };
+    if (m_reader) {
+        for (const QXmlStreamAttribute &attribute : fromReader()) {
+            take(attribute.qualifiedName(), attribute.value());
+        }
+        return;
+    }
+    for (qsizetype i = 0; i < m_count; ++i) {
+        take(m_attributes[i].qualifiedName, m_attributes[i].value);
+    }
+}
+
 QList<std::pair<QString, QString>> XmlAttributes::all() const
 {
     QList<std::pair<QString, QString>> out;

@@ -37,6 +37,8 @@ public:
 
     // The value of the first attribute named `qualifiedName`; nothing when there is none.
     std::optional<QString> value(QLatin1StringView qualifiedName) const;
+    // The same for several names in one pass over the attributes: `out[i]` for `names[i]`.
+    void values(const QLatin1StringView *names, std::optional<QString> *out, qsizetype count) const;
     QList<std::pair<QString, QString>> all() const;
 
 private:

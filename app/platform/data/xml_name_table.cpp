@@ -1,13 +1,26 @@
 #include "platform/data/xml_name_table.h"
 
-#include <QHashFunctions>
+namespace {
+
+// Names are short and come once per element: a multiplicative hash over their characters,
+// inline, costs a fraction of a general one.
+size_t xmlNameHash(QStringView name)
+{
+    size_t hash = 14695981039346656037ULL;
+    for (const QChar c : name) {
+        hash = (hash ^ c.unicode()) * 1099511628211ULL;
+    }
+    return hash ^ (hash >> 29);
+}
+
+} // namespace
 
 int XmlNameTable::intern(QStringView name, QStringView localName)
 {
     if (m_slots.size() < 2 * (size_t(m_names.size()) + 1)) {
         grow();
     }
-    const size_t hash = qHash(name);
+    const size_t hash = xmlNameHash(name);
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const int id = m_slots[slot];

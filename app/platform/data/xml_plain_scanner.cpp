@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -21,19 +22,43 @@ bool xmlPlainIsSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// Per ASCII character: 1 when it may start a name, 2 when it may go on one.
+constexpr std::array<quint8, 128> xmlPlainNameClasses = [] {
+    std::array<quint8, 128> out{};
+    for (int c = 0; c < 128; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool more = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        out[size_t(c)] = quint8((start ? 1 : 0) | (more ? 2 : 0));
+    }
+    return out;
+}();
+
 bool xmlPlainIsNameStart(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    return c < 128 && (xmlPlainNameClasses[c] & 1);
 }
 
 bool xmlPlainIsNameChar(char16_t c)
 {
-    return xmlPlainIsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    return c < 128 && (xmlPlainNameClasses[c] & 2);
+}
+
+// Names here are ASCII: folded by one bit instead of through the case tables.
+bool xmlPlainIsLetter(char16_t c, char16_t lower)
+{
+    return (c | 0x20) == lower;
 }
 
 bool xmlPlainStartsWithXml(QStringView name)
 {
-    return name.startsWith(QLatin1StringView("xml"), Qt::CaseInsensitive);
+    return name.size() >= 3 && xmlPlainIsLetter(name[0].unicode(), u'x') && xmlPlainIsLetter(name[1].unicode(), u'm')
+           && xmlPlainIsLetter(name[2].unicode(), u'l');
+}
+
+bool xmlPlainIsXmlns(QStringView name)
+{
+    return name.size() == 5 && xmlPlainStartsWithXml(name) && xmlPlainIsLetter(name[3].unicode(), u'n')
+           && xmlPlainIsLetter(name[4].unicode(), u's');
 }
 
 } // namespace
@@ -153,19 +178,35 @@ private:
     // The replacement of the predefined entity at "&"; 0 when it is none of the five.
     char16_t entity()
     {
-        static constexpr struct
-        {
-            const char16_t *name;
-            qsizetype size;
-            char16_t value;
-        } entities[] = {{u"&lt;", 4, u'<'}, {u"&gt;", 4, u'>'}, {u"&amp;", 5, u'&'}, {u"&quot;", 6, u'"'}, {u"&apos;", 6, u'\''}};
-        for (const auto &known : entities) {
-            if (startsWith(QStringView(known.name, known.size))) {
-                m_at += known.size;
-                return known.value;
+        // Compared character by character where it stands: replies escape every tag of a
+        // payload, so this runs for a good part of their characters.
+        const auto known = [this](const char *name, qsizetype size, char16_t value) -> char16_t {
+            if (m_end - m_at < size) {
+                return 0;
             }
+            for (qsizetype i = 1; i < size; ++i) {
+                if (m_at[i] != char16_t(name[i])) {
+                    return 0;
+                }
+            }
+            m_at += size;
+            return value;
+        };
+        if (m_end - m_at < 2) {
+            return 0;
         }
-        return 0;
+        switch (m_at[1]) {
+        case u'l':
+            return known("&lt;", 4, u'<');
+        case u'g':
+            return known("&gt;", 4, u'>');
+        case u'a':
+            return m_end - m_at >= 3 && m_at[2] == u'm' ? known("&amp;", 5, u'&') : known("&apos;", 6, u'\'');
+        case u'q':
+            return known("&quot;", 6, u'"');
+        default:
+            return 0;
+        }
     }
 
     // One character of text or of an attribute value other than "&" and the delimiter; false
@@ -244,10 +285,11 @@ private:
         qsizetype elementColon = -1;
         // Names such as "XML_F52E..." are common; only the prefixes of "xml" are set apart.
         if (!name(element, elementColon) || (elementColon > 0 && xmlPlainStartsWithXml(element))
-            || element.compare(u"xmlns", Qt::CaseInsensitive) == 0) {
+            || xmlPlainIsXmlns(element)) {
             return false;
         }
         m_attributes.clear();
+        m_attributeLocals.clear();
         m_decoded.clear();
         m_defaultHere = false;
         const size_t declaredBefore = m_declared.size();
@@ -332,9 +374,8 @@ private:
         }
         const QStringView local = colon > 0 ? key.mid(colon + 1) : key;
         // Two attributes of one local name may name the same one once prefixes resolve.
-        for (const XmlAttributes::Attribute &other : m_attributes) {
-            const qsizetype otherColon = other.qualifiedName.indexOf(u':');
-            if ((otherColon < 0 ? other.qualifiedName : other.qualifiedName.mid(otherColon + 1)) == local) {
+        for (const QStringView other : m_attributeLocals) {
+            if (other == local) {
                 return false;
             }
         }
@@ -358,6 +399,7 @@ private:
             }
         }
         m_attributes.push_back({key, value});
+        m_attributeLocals.push_back(local);
         return true;
     }
 
@@ -398,13 +440,21 @@ private:
     bool endTag()
     {
         m_at += 2;
-        QStringView element;
-        qsizetype colon = -1;
-        if (m_open.empty() || !name(element, colon)) {
+        if (m_open.empty()) {
+            return false;
+        }
+        // Only the open element's name may close it: compared where it stands rather than read
+        // as a name first. A longer name, or one going on past a colon, is another name.
+        const QStringView element = m_open.back();
+        if (m_end - m_at <= element.size() || QStringView(m_at, element.size()) != element) {
+            return false;
+        }
+        m_at += element.size();
+        if (xmlPlainIsNameChar(*m_at) || *m_at == u':') {
             return false;
         }
         skipSpace();
-        if (m_at == m_end || *m_at != u'>' || element != m_open.back()) {
+        if (m_at == m_end || *m_at != u'>') {
             return false;
         }
         ++m_at;
@@ -422,13 +472,23 @@ private:
         const char16_t *begin = m_at;
         // A short text's end is found first. A long one (a payload of megabytes) is read in
         // the one pass that finds its end: read twice, it would come from memory twice.
-        const qsizetype window = std::min<qsizetype>(m_end - m_at, xmlPlainLongText);
-        const qsizetype length = QStringView(m_at, window).indexOf(u'<');
-        const char16_t *end = length < 0 ? m_end : m_at + length;
+        const char16_t *windowEnd = m_at + std::min<qsizetype>(m_end - m_at, xmlPlainLongText);
+        // Most texts are a field's few characters: their end is found inline, and only a
+        // longer one is searched for.
+        const char16_t *quickEnd = std::min(windowEnd, m_at + 32);
+        const char16_t *end = m_at;
+        while (end < quickEnd && *end != u'<') {
+            ++end;
+        }
+        if (end == quickEnd) {
+            const qsizetype rest = end < windowEnd ? QStringView(end, windowEnd).indexOf(u'<') : -1;
+            end = rest < 0 ? m_end : end + rest;
+        }
         // Decoded characters go straight into the scratch text once an entity is met; the
         // text never grows in decoding, so the room up to `end` is enough.
+        // Characters are copied one by one as they are read: an escaped payload has an entity
+        // every few characters, and a copy call per run between two cost more than the run.
         char16_t *out = nullptr;
-        const char16_t *copied = begin;
         while (m_at < end) {
             const char16_t c = *m_at;
             if (c == u'<') {
@@ -437,16 +497,16 @@ private:
             if (c == u'&') {
                 if (!out) {
                     m_scratch.resize(end - begin);
-                    out = reinterpret_cast<char16_t *>(m_scratch.data());
+                    out = std::copy(begin, m_at, reinterpret_cast<char16_t *>(m_scratch.data()));
                 }
-                out = std::copy(copied, m_at, out);
                 const char16_t replacement = entity();
                 if (replacement == 0) {
                     return false;
                 }
                 *out++ = replacement;
-                copied = m_at;
-            } else if (c == u'>') {
+                continue;
+            }
+            if (c == u'>') {
                 if (m_at - begin >= 2 && m_at[-1] == u']' && m_at[-2] == u']') {
                     return false;
                 }
@@ -454,9 +514,14 @@ private:
             } else if (!plainCharacter(true)) {
                 return false;
             }
+            if (out) {
+                *out++ = c;
+                if (QChar::isHighSurrogate(c)) {
+                    *out++ = m_at[-1];
+                }
+            }
         }
         if (out) {
-            out = std::copy(copied, m_at, out);
             m_scratch.truncate(out - reinterpret_cast<const char16_t *>(m_scratch.constData()));
             if (m_scratch.size() >= xmlPlainLongText) {
                 if (m_scratch.capacity() > 2 * m_scratch.size()) {
@@ -480,6 +545,7 @@ private:
     bool m_defaultHere = false;
     std::vector<QStringView> m_open;
     std::vector<XmlAttributes::Attribute> m_attributes;
+    std::vector<QStringView> m_attributeLocals; // of m_attributes, for the check of duplicates
     std::vector<QString> m_decoded;
     std::vector<Declared> m_declared;
     QString m_scratch;

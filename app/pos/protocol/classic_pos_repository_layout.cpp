@@ -45,14 +45,19 @@ public:
         const int depth = int(m_open.size());
         if (m_familiesDepth >= 0) {
             // Inside the first "Familias": its families and their articles.
-            if (depth == m_familiesDepth + 1 && names().name(name) == QLatin1String("Codigo_Familia")) {
+            const LayoutName layoutName = this->layoutName(name);
+            if (depth == m_familiesDepth + 1 && layoutName == LayoutName::Family) {
                 families->append(
                     {attributes.value(QLatin1String("Codigo")), attributes.value(QLatin1String("Descricao")), {}});
                 m_inFamily = true;
-            } else if (depth == m_familiesDepth + 2 && m_inFamily && names().name(name) == QLatin1String("Produto")) {
-                families->last().products.append({attributes.value(QLatin1String("Codigo_Produto")),
-                                                  attributes.value(QLatin1String("Descricao_Produto")),
-                                                  attributes.value(QLatin1String("Imagem"))});
+            } else if (depth == m_familiesDepth + 2 && m_inFamily && layoutName == LayoutName::Product) {
+                // Twenty thousand of them: their three attributes found in one pass.
+                static const QLatin1StringView productAttributes[] = {QLatin1StringView("Codigo_Produto"),
+                                                                      QLatin1StringView("Descricao_Produto"),
+                                                                      QLatin1StringView("Imagem")};
+                std::optional<QString> values[3];
+                attributes.values(productAttributes, values, 3);
+                families->last().products.append({std::move(values[0]), std::move(values[1]), std::move(values[2])});
             } else if (depth == m_familiesDepth + 1) {
                 m_inFamily = false;
             }
@@ -100,11 +105,31 @@ private:
         bool leaf;
     };
 
+    enum class LayoutName : quint8 { Unknown, Other, Family, Product };
+
+    // What a name is to the layout, worked out once per name of the document rather than
+    // once per element: twenty thousand articles repeat two names.
+    LayoutName layoutName(int name)
+    {
+        if (size_t(name) >= m_layoutNames.size()) {
+            m_layoutNames.resize(size_t(name) + 1, LayoutName::Unknown);
+        }
+        LayoutName &out = m_layoutNames[size_t(name)];
+        if (out == LayoutName::Unknown) {
+            const QString &qualified = names().name(name);
+            out = qualified == QLatin1String("Codigo_Familia") ? LayoutName::Family
+                  : qualified == QLatin1String("Produto")      ? LayoutName::Product
+                                                               : LayoutName::Other;
+        }
+        return out;
+    }
+
     std::vector<Open> m_open;
     QString m_text; // of the innermost element since its start tag or its last child
     int m_familiesDepth = -1; // of the first "Familias" while it is open
     bool m_inFamily = false;  // the element just inside "Familias" is a family
     PosReplyNames m_kinds;
+    std::vector<LayoutName> m_layoutNames; // by name id
 };
 
 // Searches one text for the families; `found` stays empty until the "Familias" element is met.

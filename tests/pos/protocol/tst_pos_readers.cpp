@@ -120,6 +120,29 @@ private Q_SLOTS:
         QCOMPARE(classicPosRows(reply), rows);
     }
 
+    // Rows are taken in document order: a payload read again lands where its result leaf
+    // stood, between the records around it, and a record named by no key field is none.
+    void resultPayloadsKeepTheirPlaceAmongRecords()
+    {
+        const QString reply = QStringLiteral("<R><Table><Talao>1</Talao></Table><Table><Mesa>4</Mesa></Table>"
+                                             "<MobResult>%1</MobResult><Table><Talao>3</Talao></Table>"
+                                             "<MobResult>%2</MobResult></R>")
+                                  .arg(escaped(QStringLiteral("<Table><Talao>2</Talao></Table>")),
+                                       escaped(QStringLiteral("<Table><Talao>4</Talao></Table>")));
+        const Rows rows = readPosSoapRows(reply);
+        QStringList talaos;
+        for (const Row &row : rows) {
+            talaos.append(row.value(QStringLiteral("Talao")));
+        }
+        QCOMPARE(talaos, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+        // The classic reader keeps any record with a leaf field, the one without a key too.
+        const Rows classic = classicPosRows(reply);
+        QCOMPARE(classic.size(), 5);
+        QCOMPARE(classic[1].value(QStringLiteral("Mesa")), QStringLiteral("4"));
+        QCOMPARE(classic[2], rows[1]);
+        QCOMPARE(classic[4], rows[3]);
+    }
+
     void nestingDepthLimits()
     {
         // Each wrap puts the document, escaped, in the result leaf of another: one re-reading.

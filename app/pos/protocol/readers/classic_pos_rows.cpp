@@ -6,6 +6,7 @@
 #include "platform/data/xml_text_share.h"
 #include "platform/errors/state_error.h"
 #include "pos/protocol/readers/pos_reply_names.h"
+#include "pos/protocol/readers/pos_reply_rows.h"
 #include "pos/protocol/readers/pos_reply_text.h"
 
 #include <optional>
@@ -19,18 +20,21 @@ constexpr int kClassicPosRowsIgnoredDepth = 6;
 // One document's records and nested payloads, in the order of their elements' start tags,
 // taken as the text streams by. A record's fields are the trimmed texts of all its children,
 // whatever lies below them; a record is known only at its end tag, so its place is kept from
-// its first child on (a record without a child is none).
+// its first child on (a record without a child is none): the rows are taken into their list
+// in that order and never moved again, and the few nested payloads are kept aside with the
+// place they go to.
 class ClassicPosRowsLevel final : public XmlStreamHandler
 {
 public:
-    struct Item
+    struct Nested
     {
-        Row row;        // the fields of a record, empty when it is none
-        QString nested; // a leaf's text that looks like XML, else null
-        bool fromResult = false;
+        qsizetype before; // the place in `rows` the payload's rows go to
+        QString text;     // a leaf's text that looks like XML
+        bool fromResult;
     };
 
-    std::vector<Item> items;
+    Rows rows; // records, and the empty rows of elements that turned out to be none
+    std::vector<Nested> nested;
     std::optional<QString> joinedParts;
     bool fault = false;
 
@@ -39,7 +43,8 @@ public:
         m_open.clear();
         m_text.clear();
         m_keeping = 0;
-        items.clear();
+        rows.clear();
+        nested.clear();
         joinedParts.reset();
         fault = false;
     }
@@ -54,10 +59,10 @@ public:
             parent.leaf = false;
             if (parent.record) {
                 if (parent.slot < 0) {
-                    parent.slot = qsizetype(items.size());
-                    items.emplace_back();
+                    parent.slot = rows.size();
+                    rows.emplaceBack();
                     // Records of one reply have about the same fields.
-                    items.back().row.reserve(m_lastFields);
+                    rows.back().reserve(m_lastFields);
                 }
                 parent.hasPart = parent.hasPart || (kind & PosReplyNames::Part);
                 field = true;
@@ -84,10 +89,10 @@ public:
             --m_keeping;
             Open &record = m_open.back();
             record.hasLeaf = record.hasLeaf || element.leaf;
-            items[size_t(record.slot)].row.insert(names().localName(element.name), m_shared.share(ownText(element).trimmed()));
+            rows[record.slot].insert(names().localName(element.name), m_shared.share(ownText(element).trimmed()));
         }
         if (element.record && element.slot >= 0) {
-            Row &row = items[size_t(element.slot)].row;
+            Row &row = rows[element.slot];
             m_lastFields = row.size();
             if (!element.hasLeaf || element.hasPart) {
                 row = Row();
@@ -106,8 +111,8 @@ public:
                     // A payload is most of the document: taken over rather than copied when
                     // no open field still needs the text.
                     const bool whole = m_keeping == 0 && trimmed.size() == m_text.size();
-                    items.push_back({Row(), whole ? std::exchange(m_text, QString()) : trimmed.toString(),
-                                     (kind & PosReplyNames::Result) != 0});
+                    nested.push_back({rows.size(), whole ? std::exchange(m_text, QString()) : trimmed.toString(),
+                                      (kind & PosReplyNames::Result) != 0});
                 }
             }
         }
@@ -160,28 +165,20 @@ void classicPosRowsRead(QString text, int depth, Rows &out)
     if (level.joinedParts) {
         classicPosRowsRead(*std::move(level.joinedParts), depth + 1, out);
     }
-    if (out.isEmpty()) {
-        // Only for the first level: a reserve per nested level would copy the list each time.
-        out.reserve(qsizetype(level.items.size()));
-    }
-    for (ClassicPosRowsLevel::Item &item : level.items) {
-        if (!item.row.isEmpty()) {
-            out.append(std::move(item.row));
-        } else if (item.nested.isNull()) {
-            continue;
-        } else if (item.fromResult) {
-            classicPosRowsRead(std::move(item.nested), depth + 1, out);
-        } else {
-            // A field such as a description "<1L Agua" may only look like XML: when it does
-            // not read, it stays what it is, a text of its row.
-            try {
-                Rows found;
-                classicPosRowsRead(item.nested, depth + 1, found);
-                out += found;
-            } catch (const XmlParseError &) {
-            }
+    PosReplyRows::append(out, std::move(level.rows), level.nested, [depth, &out](ClassicPosRowsLevel::Nested &nested) {
+        if (nested.fromResult) {
+            classicPosRowsRead(std::move(nested.text), depth + 1, out);
+            return;
         }
-    }
+        // A field such as a description "<1L Agua" may only look like XML: when it does not
+        // read, it stays what it is, a text of its row.
+        try {
+            Rows found;
+            classicPosRowsRead(nested.text, depth + 1, found);
+            out += found;
+        } catch (const XmlParseError &) {
+        }
+    });
 }
 
 } // namespace

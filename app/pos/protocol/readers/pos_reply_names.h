@@ -18,7 +18,8 @@ public:
         Part = 2,     // local name starting with "XML_": a piece of a cut payload
         Result = 4,   // a SOAP result leaf (see PosReplyText::isResultLeaf)
         Record = 8,   // local name "Table" or "Empresa"
-        Families = 16 // local name "Familias"
+        Families = 16, // local name "Familias"
+        Key = 32       // a field that makes a record a row: "Referencia", "Talao", "Tipo_Documento", "Numero_Documento"
     };
 
     quint8 kind(const XmlNameTable &names, int name)
@@ -44,6 +45,10 @@ public:
             }
             if (local == QLatin1String("Familias")) {
                 out |= Families;
+            }
+            if (local == QLatin1String("Referencia") || local == QLatin1String("Talao")
+                || local == QLatin1String("Tipo_Documento") || local == QLatin1String("Numero_Documento")) {
+                out |= Key;
             }
         }
         return out & ~known;

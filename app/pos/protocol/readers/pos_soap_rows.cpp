@@ -7,6 +7,7 @@
 #include "platform/data/xml_tree.h"
 #include "platform/errors/format_error.h"
 #include "pos/protocol/readers/pos_reply_names.h"
+#include "pos/protocol/readers/pos_reply_rows.h"
 #include "pos/protocol/readers/pos_reply_text.h"
 
 #include <optional>
@@ -17,31 +18,22 @@ namespace {
 
 constexpr int kPosSoapRowsMaxDepth = 8;
 
-bool posSoapRowsIsKeyed(const Row &row)
-{
-    return row.contains(QStringLiteral("Referencia")) || row.contains(QStringLiteral("Talao"))
-           || row.contains(QStringLiteral("Tipo_Documento")) || row.contains(QStringLiteral("Numero_Documento"));
-}
-
 // One document's rows and nested payloads, in the order of their elements' start tags, taken
 // as the text streams by. A record is known only at its end tag, so its place is kept from
-// its first child on (only an element with children can hold fields).
+// its first child on (only an element with children can hold fields): the rows are taken into
+// their list in that order and never moved again, and the few nested payloads are kept aside
+// with the place they go to.
 class PosSoapRowsLevel final : public XmlStreamHandler
 {
 public:
-    struct Item
+    struct Nested
     {
-        Row row;        // the fields of a record, empty when it is none
-        QString nested; // the text of a result leaf that holds a payload, else null
+        qsizetype before; // the place in `rows` the payload's rows go to
+        QString text;
     };
 
-    struct Open
-    {
-        int name;
-        qsizetype slot; // the record's item once a child started, else -1
-    };
-
-    std::vector<Item> items;
+    Rows rows; // records, and the empty rows of elements that turned out to be none
+    std::vector<Nested> nested;
     std::optional<QString> joinedParts;
     bool fault = false;
 
@@ -49,7 +41,8 @@ public:
     {
         m_open.clear();
         m_text.clear();
-        items.clear();
+        rows.clear();
+        nested.clear();
         joinedParts.reset();
         fault = false;
     }
@@ -57,13 +50,13 @@ public:
     void startElement(int name, const XmlAttributes &) override
     {
         if (!m_open.empty() && m_open.back().slot < 0) {
-            m_open.back().slot = qsizetype(items.size());
-            items.emplace_back();
+            m_open.back().slot = rows.size();
+            rows.emplaceBack();
             // Records of one reply have about the same fields.
-            items.back().row.reserve(m_lastFields);
+            rows.back().reserve(m_lastFields);
         }
         fault = fault || (m_kinds.kind(names(), name) & PosReplyNames::Fault);
-        m_open.push_back({name, -1});
+        m_open.push_back({name, -1, false});
         m_text.clear();
     }
 
@@ -76,9 +69,9 @@ public:
         const Open element = m_open.back();
         m_open.pop_back();
         if (element.slot >= 0) {
-            Row &row = items[size_t(element.slot)].row;
+            Row &row = rows[element.slot];
             m_lastFields = row.size();
-            if (!posSoapRowsIsKeyed(row)) {
+            if (!element.keyed) {
                 row = Row();
             }
         } else {
@@ -90,18 +83,28 @@ public:
                 }
                 joinedParts->append(m_text);
             } else if (!m_open.empty()) {
-                items[size_t(m_open.back().slot)].row.insert(names().localName(element.name), m_shared.share(text));
+                Open &record = m_open.back();
+                record.keyed = record.keyed || (kind & PosReplyNames::Key);
+                rows[record.slot].insert(names().localName(element.name), m_shared.share(text));
             }
             if ((kind & PosReplyNames::Result)
                 && (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1String("&lt;")))) {
                 // A payload is most of the document: taken over rather than copied when it can be.
-                items.push_back({Row(), text.size() == m_text.size() ? std::exchange(m_text, QString()) : text.toString()});
+                nested.push_back(
+                    {rows.size(), text.size() == m_text.size() ? std::exchange(m_text, QString()) : text.toString()});
             }
         }
         m_text.clear();
     }
 
 private:
+    struct Open
+    {
+        int name;
+        qsizetype slot; // the record's row once a child started, else -1
+        bool keyed;     // a field names the record (see PosReplyNames::Key)
+    };
+
     std::vector<Open> m_open;
     QString m_text; // of the innermost element since its start tag or its last child
     qsizetype m_lastFields = 0; // of the record that ended last
@@ -133,17 +136,10 @@ void posSoapRowsRead(QString text, int depth, Rows &out)
     if (level.joinedParts) {
         posSoapRowsRead(*std::move(level.joinedParts), depth + 1, out);
     }
-    if (out.isEmpty()) {
-        // Only for the first level: a reserve per nested level would copy the list each time.
-        out.reserve(qsizetype(level.items.size()));
-    }
-    for (PosSoapRowsLevel::Item &item : level.items) {
-        if (!item.row.isEmpty()) {
-            out.append(std::move(item.row));
-        } else if (!item.nested.isNull()) {
-            posSoapRowsRead(std::move(item.nested), depth + 1, out);
-        }
-    }
+    PosReplyRows::append(out, std::move(level.rows), level.nested,
+                         [depth, &out](PosSoapRowsLevel::Nested &nested) {
+                             posSoapRowsRead(std::move(nested.text), depth + 1, out);
+                         });
 }
 
 QString posSoapRowsProductText(const Row &row, const QString &field)
