@@ -24,6 +24,8 @@ public:
 
     // A new label drops the badge at once; the same label keeps it.
     void setArticleLabel(const QString &label);
+    // The tile now stands for another article: its taps are not this one's.
+    void startOver() { resetBadge(); }
     void setOnTap(std::function<void()> onTap);
     // Takes ownership; nullptr when the article has no picture.
     void setImage(CachedArticleImage *image);

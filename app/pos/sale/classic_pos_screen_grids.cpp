@@ -125,6 +125,13 @@ ClassicButton *ClassicPosScreenGrids::slotWidget(int slot, const QString &identi
     if (current.widget && current.identity == identity) {
         return current.widget;
     }
+    // Another article in the same place keeps the tile: making a page of tiles anew cost a
+    // page turn more than drawing the page.
+    if (auto *kept = qobject_cast<ClassicArticleButton *>(current.widget.data()); tile && kept) {
+        current.identity = identity;
+        kept->startOver();
+        return kept;
+    }
     if (current.widget) {
         // Later: the old widget may be the one whose tap is running now.
         current.widget->setObjectName(QString());

@@ -15,8 +15,9 @@
 class ClassicCanvas;
 
 // The category grid (10 slots) and the article grid (25 slots) of the sale screen. Widgets
-// are kept and updated in place; a tile is made anew only when its identity (category, page,
-// slot, article code) changes, so its badge and picture request belong to one article.
+// are kept and updated in place. When a tile's identity (category, page, slot, article code)
+// changes it starts over as the new article's (badge dropped, picture replaced), so its badge
+// and picture request belong to one article.
 class APP_EXPORT ClassicPosScreenGrids : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "pos/controls/classic/classic_keypad.h"
 #include "pos/controls/classic/classic_label.h"
 #include "pos/controls/classic/classic_text_button.h"
+#include "pos/sale/classic_article_button.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_pos_screen_format.h"
 #include "pos/sale/classic_pos_screen_grids.h"
@@ -376,7 +377,29 @@ private Q_SLOTS:
         QCOMPARE(shown, tiles);
         QVERIFY2(f.find(firstTile), qPrintable(firstTile));
         f.tap(firstTile);
-        QCOMPARE(f.calls.inserts.size(), 1);
+        QCOMPARE(f.calls.inserts, QStringList{firstTile.section(u'-', -1)});
+    }
+
+    // A page turn shows the next article in the tile that stood there: its taps are the new
+    // article's, and the badge of the old one's taps goes even when both have one name.
+    void aPageTurnStartsTheTileOverAsTheNextArticle()
+    {
+        Fixture f;
+        f.inputs.articles = screenArticles(26);
+        for (ClassicArticle &article : f.inputs.articles) {
+            article.description = QStringLiteral("Bica");
+        }
+        QVERIFY(f.show());
+        f.tap(QStringLiteral("article--0-2-A0"));
+        f.tap(QStringLiteral("article--0-2-A0"));
+        QCOMPARE(f.find<ClassicArticleButton>(QStringLiteral("article--0-2-A0"))->taps(), 2);
+        f.tap(QStringLiteral("article-page-next"));
+        auto *tile = f.find<ClassicArticleButton>(QStringLiteral("article--1-2-A23"));
+        QVERIFY(tile);
+        QCOMPARE(tile->taps(), 0);
+        f.tap(QStringLiteral("article--1-2-A23"));
+        QCOMPARE(f.calls.inserts, (QStringList{QStringLiteral("A0"), QStringLiteral("A0"), QStringLiteral("A23")}));
+        QCOMPARE(tile->taps(), 1);
     }
 
     void placeholderArticlesAreEmptySlots_data()
