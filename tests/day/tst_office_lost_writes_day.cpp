@@ -23,7 +23,6 @@
 #include "document_editor_window.h"
 #include "fake_plugins.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 #include <cmath>
@@ -118,11 +117,7 @@ private:
     QStringList m_schedule;
 
     QString where(int step, const QString &what) const { return dayWhere(m_seed, m_schedule, step, what); }
-    QString scalar(const QString &sql) const
-    {
-        QSqlQuery query(m_fx->sample->database());
-        return query.exec(sql) && query.next() ? query.value(0).toString() : dayN("<none>");
-    }
+    QString scalar(const QString &sql) const { return m_fx->scalar(sql); }
     // A draft invoice of C0001 with one line of CAF001 x3, made outside the editor.
     QString draftWithALine() const
     {

@@ -20,7 +20,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -85,11 +84,7 @@ private:
     std::unique_ptr<WorkspaceEditorHost> m_host;
     FakePlugins m_fakes;
 
-    QString scalar(const QString &sql) const
-    {
-        QSqlQuery query(m_fx->sample->database());
-        return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
-    }
+    QString scalar(const QString &sql) const { return m_fx->scalar(sql); }
     // Customer C0003 in its editor, writing through the workspace's host as the office does.
     std::unique_ptr<EntityFormDialog> openCustomer()
     {

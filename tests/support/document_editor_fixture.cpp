@@ -95,6 +95,12 @@ QString DocumentEditorFixture::documentWhere(const QString &where) const
     return query.next() ? query.value(0).toString() : QString();
 }
 
+QString DocumentEditorFixture::scalar(const QString &sql) const
+{
+    QSqlQuery query(sample->database());
+    return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+}
+
 QString DocumentEditorFixture::openInvoice() const
 {
     return documentWhere(QStringLiteral("entity = 'C0001' AND closed = 0 AND line_count = 3"));

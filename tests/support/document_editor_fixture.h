@@ -32,6 +32,8 @@ struct DocumentEditorFixture
     QString openInvoice() const;
     // A stored document of the company that `where` picks (SQL over office_documents).
     QString documentWhere(const QString &where) const;
+    // The first value `sql` reads from the sample's database; "<none>" when it reads none.
+    QString scalar(const QString &sql) const;
     // The JQ actions received since the last clear, in order.
     QStringList actions() const;
     // How many requests of `action` were received since the last clear.

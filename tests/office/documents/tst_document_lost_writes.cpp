@@ -15,7 +15,6 @@
 #include "document_editor_window.h"
 #include "fake_plugins.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 #include <algorithm>
@@ -52,11 +51,7 @@ private:
     std::unique_ptr<WorkspaceScreenState> m_screen;
     std::unique_ptr<WorkspaceEditorHost> m_host;
 
-    QString scalar(const QString &sql) const
-    {
-        QSqlQuery query(m_fx->sample->database());
-        return query.exec(sql) && query.next() ? query.value(0).toString() : lostN("<none>");
-    }
+    QString scalar(const QString &sql) const { return m_fx->scalar(sql); }
     QString linesOf(const QString &number) const
     {
         return scalar(lostN("SELECT group_concat(reference || ' x' || quantity, ', ') FROM (SELECT reference, quantity "
