@@ -126,7 +126,7 @@ void ClassicPosScreenTicketPanel::startOver()
     m_view->scrollToTop();
 }
 
-int ClassicPosScreenTicketPanel::latestChange(const QList<ClassicTicketLine> &before,
+int ClassicPosScreenTicketPanel::latestChange(const QSet<ClassicTicketLine> &before,
                                               const QList<ClassicTicketLine> &after)
 {
     for (qsizetype row = after.size() - 1; row >= 0; --row) {
@@ -145,10 +145,13 @@ void ClassicPosScreenTicketPanel::show(const ClassicTicketPanelData &data)
     m_taxAmount->setText(money(data.taxCents));
     m_grandAmount->setText(money(data.totalCents));
     const int scroll = m_view->verticalScrollBar()->value();
-    const int changed = latestChange(m_shown, data.lines);
+    // A set: looking each line up in the list made a long ticket's every change cost its
+    // length squared.
+    const QSet<ClassicTicketLine> before(m_shown.cbegin(), m_shown.cend());
+    const int changed = latestChange(before, data.lines);
     // Lines that replace the whole list (a ticket loaded, another table) start at the top.
     const bool sharesLines = std::any_of(data.lines.cbegin(), data.lines.cend(),
-                                         [this](const ClassicTicketLine &line) { return m_shown.contains(line); });
+                                         [&before](const ClassicTicketLine &line) { return before.contains(line); });
     const bool anotherTicket = (m_startOver || m_shown.isEmpty()) && !sharesLines;
     m_startOver = false;
     m_shown = data.lines;

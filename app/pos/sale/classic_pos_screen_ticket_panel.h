@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -46,7 +47,7 @@ private:
                         Qt::Alignment alignment);
     void placeTotals(double top);
     // The last row that is new or changed since `before`, or -1.
-    static int latestChange(const QList<ClassicTicketLine> &before, const QList<ClassicTicketLine> &after);
+    static int latestChange(const QSet<ClassicTicketLine> &before, const QList<ClassicTicketLine> &after);
 
     ClassicCanvas *m_canvas;
     QPointer<ClassicTicketPanelNotifier> m_notifier;

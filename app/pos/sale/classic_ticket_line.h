@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
 // One grouped display line of the ticket panel.
@@ -13,3 +14,8 @@ struct ClassicTicketLine
 
     bool operator==(const ClassicTicketLine &) const = default;
 };
+
+inline size_t qHash(const ClassicTicketLine &line, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, line.reference, line.description, line.detail, line.quantity, line.totalCents);
+}
