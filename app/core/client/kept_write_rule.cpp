@@ -31,18 +31,26 @@ QString SentRows::baselineOf(const Rows &rows, const QStringList &keyColumns)
     return QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
 }
 
-KeptWriteFinding SentRows::find(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape)
+namespace {
+struct SentRowMatches
 {
+    bool baselineKnown = false;
+    int count = 0;
+    std::optional<Row> last;
+};
+
+SentRowMatches matchesOf(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape)
+{
+    SentRowMatches out;
     const QJsonDocument known = QJsonDocument::fromJson(baseline.toUtf8());
     if (baseline.isEmpty() || !known.isArray()) {
-        // Without the rows that were there before, any row holding these values could be older.
-        return KeptWriteFinding::cannotTell;
+        return out;
     }
+    out.baselineKnown = true;
     QSet<QString> before;
     for (const QJsonValue &name : known.array()) {
         before.insert(name.toString());
     }
-    int matches = 0;
     for (const Row &row : now) {
         if (before.contains(rowName(row, shape.keyColumns))) {
             continue;
@@ -54,12 +62,43 @@ KeptWriteFinding SentRows::find(const QString &baseline, const Rows &now, const 
                 break;
             }
         }
-        matches += holds ? 1 : 0;
+        if (holds) {
+            ++out.count;
+            out.last = row;
+        }
     }
-    if (matches == 0) {
+    return out;
+}
+} // namespace
+
+KeptWriteFinding SentRows::find(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape)
+{
+    const SentRowMatches matches = matchesOf(baseline, now, sent, shape);
+    if (!matches.baselineKnown) {
+        // Without the rows that were there before, any row holding these values could be older.
+        return KeptWriteFinding::cannotTell;
+    }
+    if (matches.count == 0) {
         return KeptWriteFinding::notApplied;
     }
-    return matches == 1 ? KeptWriteFinding::applied : KeptWriteFinding::cannotTell;
+    return matches.count == 1 ? KeptWriteFinding::applied : KeptWriteFinding::cannotTell;
+}
+
+std::optional<Row> SentRows::made(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape)
+{
+    const SentRowMatches matches = matchesOf(baseline, now, sent, shape);
+    return matches.baselineKnown && matches.count == 1 ? matches.last : std::nullopt;
+}
+
+QList<std::pair<QString, QString>> SentRows::filledPairs(const Row &sent, const QList<std::pair<QString, QString>> &pairs)
+{
+    QList<std::pair<QString, QString>> out;
+    for (const auto &pair : pairs) {
+        if (!sent.value(pair.first).trimmed().isEmpty()) {
+            out.append(pair);
+        }
+    }
+    return out;
 }
 
 QCoro::Task<KeptWriteRule::Decision> KeptWriteRule::decide(WriteOutbox outbox, OutboxWrite write, Area area)

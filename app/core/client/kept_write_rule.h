@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 // What reading a record again says about a write that may have been applied.
@@ -44,6 +45,11 @@ APP_EXPORT QString baselineOf(const Rows &rows, const QStringList &keyColumns);
 // applied when exactly one row not named in `baseline` holds every value sent; notApplied when
 // none does; cannotTell when more than one does, or when `baseline` is not known (empty).
 APP_EXPORT KeptWriteFinding find(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape);
+// The row `find` calls applied, when it does.
+APP_EXPORT std::optional<Row> made(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape);
+// Each field sent and its column, leaving out a field sent blank (the back end fills it).
+APP_EXPORT QList<std::pair<QString, QString>> filledPairs(const Row &sent,
+                                                          const QList<std::pair<QString, QString>> &pairs);
 } // namespace SentRows
 
 // The one decision after a lost reply, and again before any later write on the same record: the

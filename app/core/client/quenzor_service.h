@@ -41,6 +41,8 @@ public:
     // Applies to requests posted from now on.
     void setEndpoint(QUrl endpoint) { m_endpoint = std::move(endpoint); }
     bool supplierDocuments() const { return m_supplierDocuments; }
+    // `action` as the customer side names it: a supplier-documents action without its side.
+    static QString withoutSide(const QString &action);
     int requestCounter() const { return m_requestCounter; }
 
     // General requests (operation JQ). A write passes the request id of its user action

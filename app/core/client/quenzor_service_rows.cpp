@@ -30,6 +30,12 @@ QString QuenzorService::contractAction(const QString &action) const
     return trimmed;
 }
 
+QString QuenzorService::withoutSide(const QString &action)
+{
+    static const QString side = QStringLiteral("Supplier.");
+    return action.startsWith(side) ? action.mid(side.size()) : action;
+}
+
 bool QuenzorService::validAction(const QString &action)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9]*(\\.[A-Za-z][A-Za-z0-9]*)*$"));

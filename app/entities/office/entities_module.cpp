@@ -288,7 +288,7 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
             throw QuenzorException(EntityKeptWrites::sentence(action, decision.finding), QStringLiteral("SERVICE_ERROR"));
         }
         if (decision.finding == KeptWriteFinding::applied) {
-            const std::optional<Row> made = EntityKeptWrites::madeRow(
+            const std::optional<Row> made = SentRows::made(
                 decision.write.baseline, decision.record, kept.values, EntityKeptWrites::createShape(kept.values));
             const QString madeCode = made ? made->value(QStringLiteral("Entidade")).trimmed() : QString();
             if (madeCode.isEmpty()) {

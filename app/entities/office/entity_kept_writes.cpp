@@ -1,4 +1,5 @@
 #include "entities/office/entity_kept_writes.h"
+#include "core/client/quenzor_service.h"
 
 #include "core/errors/quenzor_exception.h"
 #include "entities/entity_form_tabs.h"
@@ -20,18 +21,6 @@ QString comparable(const QString &column, const QString &value)
     return value.trimmed().toCaseFolded();
 }
 
-// Each field sent and its column, leaving out a field sent blank (the back end fills it).
-QList<std::pair<QString, QString>> sentPairs(const Row &sent, const QList<std::pair<QString, QString>> &pairs)
-{
-    QList<std::pair<QString, QString>> out;
-    for (const auto &pair : pairs) {
-        if (!sent.value(pair.first).trimmed().isEmpty()) {
-            out.append(pair);
-        }
-    }
-    return out;
-}
-
 struct SentRequest
 {
     QString query;
@@ -46,8 +35,7 @@ SentRequest sentOf(const OutboxWrite &write)
 
 QString plainAction(const QString &action)
 {
-    const QString supplier = keyText("Supplier.");
-    return action.startsWith(supplier) ? action.mid(supplier.size()) : action;
+    return QuenzorService::withoutSide(action);
 }
 
 QCoro::Task<Rows> readNothing()
@@ -99,7 +87,7 @@ SentRowShape createShape(const Row &sent)
 {
     SentRowShape shape;
     shape.keyColumns = {codeColumn};
-    shape.sentToColumn = sentPairs(sent, {{keyText("Nome"), keyText("Nome")},
+    shape.sentToColumn = SentRows::filledPairs(sent, {{keyText("Nome"), keyText("Nome")},
                                           {keyText("Contribuinte"), keyText("Contribuinte")}});
     shape.comparable = comparable;
     return shape;
@@ -158,12 +146,12 @@ SentRowShape tabShape(int tab, const Row &sent)
     switch (tab) {
     case 1:
         shape.keyColumns = {keyText("Contacto")};
-        shape.sentToColumn = sentPairs(sent, {{keyText("Nome"), keyText("Nome")},
+        shape.sentToColumn = SentRows::filledPairs(sent, {{keyText("Nome"), keyText("Nome")},
                                               {keyText("Observacoes"), keyText("Observacoes")}});
         break;
     case 2:
         shape.keyColumns = {keyText("Codigo_Morada")};
-        shape.sentToColumn = sentPairs(sent, {{keyText("Morada"), keyText("Morada1")},
+        shape.sentToColumn = SentRows::filledPairs(sent, {{keyText("Morada"), keyText("Morada1")},
                                               {keyText("Numero"), keyText("Numero")},
                                               {keyText("Morada2"), keyText("Morada2")},
                                               {keyText("Localidade"), keyText("Localidade")},
@@ -171,13 +159,13 @@ SentRowShape tabShape(int tab, const Row &sent)
         break;
     case 6:
         shape.keyColumns = {keyText("Ficheiro")};
-        shape.sentToColumn = sentPairs(sent, {{keyText("Nome_Ficheiro"), keyText("Nome_Ficheiro")},
+        shape.sentToColumn = SentRows::filledPairs(sent, {{keyText("Nome_Ficheiro"), keyText("Nome_Ficheiro")},
                                               {keyText("Descricao"), keyText("Nome")}});
         break;
     case 7:
         // The password is never read back: the user and the level tell the login.
         shape.keyColumns = {keyText("User")};
-        shape.sentToColumn = sentPairs(sent, {{keyText("User"), keyText("User")}, {keyText("Nivel"), keyText("Nivel")}});
+        shape.sentToColumn = SentRows::filledPairs(sent, {{keyText("User"), keyText("User")}, {keyText("Nivel"), keyText("Nivel")}});
         break;
     default:
         break;
@@ -202,20 +190,6 @@ int tabOf(const QString &action)
         }
     }
     return 0;
-}
-
-std::optional<Row> madeRow(const QString &baseline, const Rows &rows, const Row &sent, const SentRowShape &shape)
-{
-    if (SentRows::find(baseline, rows, sent, shape) != KeptWriteFinding::applied) {
-        return std::nullopt;
-    }
-    // Exactly one row is new and holds what was sent: that row, told alone, is it.
-    for (const Row &row : rows) {
-        if (SentRows::find(baseline, Rows{row}, sent, shape) == KeptWriteFinding::applied) {
-            return row;
-        }
-    }
-    return std::nullopt;
 }
 
 KeptWriteRule::Area area(Lookup lookup)

@@ -42,10 +42,6 @@ APP_EXPORT QString tabRowKey(int tab);
 // The tab a sub-record action writes ("Entity.Address.Create" -> 2); 0 for none.
 APP_EXPORT int tabOf(const QString &action);
 
-// The row a create made: the one row not in `baseline` holding what was sent.
-APP_EXPORT std::optional<Row> madeRow(const QString &baseline, const Rows &rows, const Row &sent,
-                                      const SentRowShape &shape);
-
 // The area of the customer record: creates and changes of the customer, row creates of its
 // tabs and its file uploads, each read through `lookup`.
 APP_EXPORT KeptWriteRule::Area area(Lookup lookup);

@@ -87,7 +87,7 @@ QCoro::Task<Corrected> correct(EntityTabWrites::Write write, EntityTabWrites::Pe
     if (key.isEmpty()) {
         throw told(EntityKeptWrites::keptAsSentText(tab));
     }
-    const std::optional<Row> made = EntityKeptWrites::madeRow(decision.write.baseline, decision.record, first.fields,
+    const std::optional<Row> made = SentRows::made(decision.write.baseline, decision.record, first.fields,
                                                               EntityKeptWrites::tabShape(tab, first.fields));
     if (!made || made->value(key).trimmed().isEmpty()) {
         throw told(EntityKeptWrites::sentence(write.action, KeptWriteFinding::cannotTell));

@@ -20,11 +20,6 @@
 namespace {
 const QString supplierPrefix = QStringLiteral("Supplier.");
 
-QString withoutSide(const QString &action)
-{
-    return action.startsWith(supplierPrefix) ? action.mid(supplierPrefix.size()) : action;
-}
-
 // Writes that add a child each time (a file, a payment): never a change of an earlier one.
 bool addsChild(const QString &action)
 {
@@ -93,7 +88,7 @@ bool OfficeKeptWrites::writes(const QString &action)
 OfficeKeptWrites::WriteTarget OfficeKeptWrites::targetOf(const QString &action, const QString &query,
                                                                const Row &fields)
 {
-    QStringList parts = withoutSide(action).split(QLatin1Char('.'));
+    QStringList parts = QuenzorService::withoutSide(action).split(QLatin1Char('.'));
     const QString verb = parts.size() > 1 ? parts.takeLast() : QString();
     const QString root = parts.takeFirst();
     if (parts.isEmpty()) {
@@ -104,7 +99,7 @@ OfficeKeptWrites::WriteTarget OfficeKeptWrites::targetOf(const QString &action, 
     }
     const QString parent = root + QLatin1Char('/') + recordCode(root, query, fields) + QLatin1Char('/')
         + parts.join(QLatin1Char('.'));
-    if (addsChild(withoutSide(action))) {
+    if (addsChild(QuenzorService::withoutSide(action))) {
         return WriteTarget{parent + QStringLiteral("/new/"), true, false};
     }
     // A save by key of a child the record has once (a discount) is that child's.
@@ -117,7 +112,7 @@ OfficeKeptWrites::WriteTarget OfficeKeptWrites::targetOf(const QString &action, 
 bool OfficeKeptWrites::includeEmptyFor(const QString &action)
 {
     const OfficeRecordEditor *editor = officeRecordEditorOf(action);
-    return editor && editor->sendsEmptied.contains(withoutSide(action));
+    return editor && editor->sendsEmptied.contains(QuenzorService::withoutSide(action));
 }
 
 QString OfficeKeptWrites::sideAction(const QString &action) const
@@ -215,7 +210,7 @@ QCoro::Task<Rows> OfficeKeptWrites::sendWrite(OutboxWrite write)
         m_unkept.insert(write.comId, write);
     }
     m_inFlight.insert(write.comId);
-    const QString action = withoutSide(write.action);
+    const QString action = QuenzorService::withoutSide(write.action);
     const OfficeRecordEditor *editor = officeRecordEditorOf(action);
     const bool whole = editor && editor->savedWhole.contains(action);
     Rows rows;
@@ -324,7 +319,7 @@ QCoro::Task<Rows> OfficeKeptWrites::execute(QString editor, QString action, QStr
             co_return reply;
         }
         m_formCreate.remove(editor);
-        co_return co_await sendFollowUp(editor, withoutSide(action), std::move(fields), reply);
+        co_return co_await sendFollowUp(editor, QuenzorService::withoutSide(action), std::move(fields), reply);
     }
     // An earlier write of another child, or the earlier state of this record, goes first as
     // itself: its stored answer is never taken for this one's.

@@ -1,4 +1,5 @@
 #include "office/shell/office_record_editor.h"
+#include "core/client/quenzor_service.h"
 
 #include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_screen_state.h"
@@ -47,9 +48,7 @@ const OfficeRecordEditor *officeRecordEditor(const QString &root)
 
 const OfficeRecordEditor *officeRecordEditorOf(const QString &action)
 {
-    static const QString supplierPrefix = QStringLiteral("Supplier.");
-    const QString plain = action.startsWith(supplierPrefix) ? action.mid(supplierPrefix.size()) : action;
-    return officeRecordEditor(plain.section(QLatin1Char('.'), 0, 0));
+    return officeRecordEditor(QuenzorService::withoutSide(action).section(QLatin1Char('.'), 0, 0));
 }
 
 bool officeActionSupplierSided(const QString &action)

@@ -1,4 +1,5 @@
 #include "office/documents/editor/document_kept_writes.h"
+#include "core/client/quenzor_service.h"
 
 #include "core/errors/quenzor_exception.h"
 #include "office/documents/editor/document_form_dialog_state.h"
@@ -32,18 +33,6 @@ QString comparable(const QString &column, const QString &value)
     bool number = false;
     const double amount = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
     return number ? QString::number(std::abs(amount), 'f', 4) : text;
-}
-
-// Each field sent and its column, leaving out a field sent blank (the back end fills it).
-QList<std::pair<QString, QString>> sentPairs(const Row &sent, const QList<std::pair<QString, QString>> &pairs)
-{
-    QList<std::pair<QString, QString>> out;
-    for (const auto &pair : pairs) {
-        if (!sent.value(pair.first).trimmed().isEmpty()) {
-            out.append(pair);
-        }
-    }
-    return out;
 }
 
 Row sentFields(const OutboxWrite &write)
@@ -172,8 +161,7 @@ namespace DocumentKeptWrites {
 
 QString plainAction(const QString &action)
 {
-    const QString supplier = keyText("Supplier.");
-    return action.startsWith(supplier) ? action.mid(supplier.size()) : action;
+    return QuenzorService::withoutSide(action);
 }
 
 bool told(const QString &action)
@@ -226,7 +214,7 @@ SentRowShape lineShape(const Row &sent)
 {
     SentRowShape shape;
     shape.keyColumns = {linesKey};
-    shape.sentToColumn = sentPairs(sent, {{keyText("Referencia"), keyText("Referencia")},
+    shape.sentToColumn = SentRows::filledPairs(sent, {{keyText("Referencia"), keyText("Referencia")},
                                           {keyText("Quantidade"), keyText("Quantidade")},
                                           {keyText("Preco"), keyText("Preco")},
                                           {keyText("Desconto"), keyText("Desconto")}});
@@ -238,7 +226,7 @@ SentRowShape paymentShape(const Row &sent)
 {
     SentRowShape shape;
     shape.keyColumns = {keyText("Numero")};
-    shape.sentToColumn = sentPairs(sent, {{keyText("Pagamento_Valor"), keyText("Valor")},
+    shape.sentToColumn = SentRows::filledPairs(sent, {{keyText("Pagamento_Valor"), keyText("Valor")},
                                           {keyText("Pagamento_Forma"), keyText("Tipo_Pagamento")},
                                           {keyText("Pagamento_Data"), keyText("Data_Pagamento")},
                                           {keyText("Pagamento_Numero_Deposito"), keyText("Numero_Deposito")}});
@@ -254,20 +242,6 @@ SentRowShape fileShape()
                           {keyText("Ficheiro_Tamanho"), keyText("Tamanho_Ficheiro")}};
     shape.comparable = comparable;
     return shape;
-}
-
-std::optional<Row> madeRow(const QString &baseline, const Rows &rows, const Row &sent, const SentRowShape &shape)
-{
-    if (SentRows::find(baseline, rows, sent, shape) != KeptWriteFinding::applied) {
-        return std::nullopt;
-    }
-    // Exactly one row is new and holds what was sent: that row, told alone, is it.
-    for (const Row &row : rows) {
-        if (SentRows::find(baseline, Rows{row}, sent, shape) == KeptWriteFinding::applied) {
-            return row;
-        }
-    }
-    return std::nullopt;
 }
 
 KeptWriteFinding lineChange(const Rows &lines, const Row &sent)

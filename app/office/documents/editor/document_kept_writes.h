@@ -30,8 +30,6 @@ APP_EXPORT QString filesBaseline(const Rows &files);
 APP_EXPORT SentRowShape lineShape(const Row &sent);
 APP_EXPORT SentRowShape paymentShape(const Row &sent);
 APP_EXPORT SentRowShape fileShape();
-// The row a create made: the one row not named in `baseline` holding what was sent.
-APP_EXPORT std::optional<Row> madeRow(const QString &baseline, const Rows &rows, const Row &sent, const SentRowShape &shape);
 // A change or delete of one line, by its number: applied when the line holds what was sent (or
 // is gone, for a delete); notApplied when it still holds something else; cannotTell when a
 // changed line is not there at all.

@@ -266,7 +266,7 @@ QCoro::Task<std::optional<std::pair<QString, Row>>> DocumentLineActions::correct
         co_return std::make_pair(create, fields);
     }
     // It arrived: the correction is a change of the line it made.
-    const std::optional<Row> made = DocumentKeptWrites::madeRow(
+    const std::optional<Row> made = SentRows::made(
         pending.baseline, state->lines(), pending.fields, DocumentKeptWrites::lineShape(pending.fields));
     const QString key = actionKey("Numero_Linha_Documento");
     if (!made || made->value(key).trimmed().isEmpty()) {
