@@ -33,11 +33,6 @@ void requireConfirmed(const QString &action, const Rows &rows)
     }
 }
 
-EntityKeptWrites::Lookup lookupOf(const WorkspaceEditorCallbacks &callbacks)
-{
-    return callbacks.lookup;
-}
-
 // A file chosen again with another description is the same file corrected; another file is a
 // row of its own.
 bool sameFile(const Row &a, const Row &b)
@@ -70,7 +65,7 @@ QCoro::Task<Corrected> correct(EntityTabWrites::Write write, EntityTabWrites::Pe
 {
     const EntityTabWrites::PendingCreate first = **pending;
     const KeptWriteRule::Decision decision = co_await write.callbacks.decide(
-        write.action, write.entityCode, first.fields, first.baseline, EntityKeptWrites::area(lookupOf(write.callbacks)));
+        write.action, write.entityCode, first.fields, first.baseline, EntityKeptWrites::area(write.callbacks.lookup));
     if (decision.finding == KeptWriteFinding::cannotTell) {
         throw told(EntityKeptWrites::sentence(write.action, decision.finding));
     }
@@ -88,7 +83,7 @@ QCoro::Task<Corrected> correct(EntityTabWrites::Write write, EntityTabWrites::Pe
         throw told(EntityKeptWrites::keptAsSentText(tab));
     }
     const std::optional<Row> made = SentRows::made(decision.write.baseline, decision.record, first.fields,
-                                                              EntityKeptWrites::tabShape(tab, first.fields));
+                                                   EntityKeptWrites::tabShape(tab, first.fields));
     if (!made || made->value(key).trimmed().isEmpty()) {
         throw told(EntityKeptWrites::sentence(write.action, KeptWriteFinding::cannotTell));
     }
@@ -159,7 +154,7 @@ QCoro::Task<QString> send(Write write, Pending pending)
         // No answer: the tab read again decides, by what was sent.
         const QString lost = OfficeFailureText::describe(failure);
         const KeptWriteRule::Decision decision = co_await write.callbacks.decide(
-            action, write.entityCode, fields, baseline, EntityKeptWrites::area(lookupOf(write.callbacks)));
+            action, write.entityCode, fields, baseline, EntityKeptWrites::area(write.callbacks.lookup));
         const QString said = EntityKeptWrites::sentence(action, decision.finding);
         if (decision.finding == KeptWriteFinding::applied) {
             pending->reset();
