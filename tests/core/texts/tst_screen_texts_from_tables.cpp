@@ -222,7 +222,10 @@ const QHash<QString, QSet<QString>> &allowedTexts()
            QStringLiteral("A gravação que tinha ficado sem resposta do servidor não ficou feita: pode enviá-la de "),
            QStringLiteral("novo, tal como foi pedida, sem a repetir."),
            QStringLiteral("Não é possível saber se a gravação que ficou sem resposta do servidor ficou feita: fica "),
-           QStringLiteral("guardada neste computador. Consulte o registo antes de a repetir.")}},
+           QStringLiteral("guardada neste computador. Consulte o registo antes de a repetir."),
+           QStringLiteral("A gravação que tinha ficado sem resposta do servidor foi recusada: %1"),
+           QStringLiteral("O servidor ainda não respondeu à gravação que ficou sem resposta: fica guardada neste "),
+           QStringLiteral("computador e vai de novo, tal como foi pedida, antes de outra alteração deste registo.")}},
         {QStringLiteral("core/client/quenzor_service_rows.cpp"),
           {QStringLiteral("O servidor não aceitou o pedido. Verifique o acesso.")}},
         // The office's customer editor, Portuguese by decision: its tabs' titles and columns; the till's
