@@ -1,5 +1,6 @@
 #include "core/client/kept_write_rule.h"
 
+#include "core/client/quenzor_action_id.h"
 #include "core/errors/quenzor_exception.h"
 
 #include <QJsonArray>
@@ -145,11 +146,13 @@ QCoro::Task<QList<KeptWriteRule::Decision>> KeptWriteRule::decideRecord(WriteOut
 
 bool KeptWriteRule::isRefusal(const QuenzorException &failure)
 {
-    if (failure.code == QLatin1String("SERVICE_REFUSED")) {
-        return true;
-    }
     // An expired session turned the request down before reading it: sign in again and resend.
-    return failure.fromServer && failure.code != QLatin1String("SESSION_INVALID");
+    if (failure.code == QLatin1String("SESSION_INVALID")) {
+        return false;
+    }
+    // The back end's words, a status that refuses, or a code of its own ("Erro_Stock"): all
+    // but no answer and a page that is not the service's.
+    return !QuenzorActionId::mayHaveBeenApplied(failure);
 }
 
 QCoro::Task<KeptWriteRule::Answer> KeptWriteRule::settleByItsId(WriteOutbox outbox, OutboxWrite write, Resend resend)

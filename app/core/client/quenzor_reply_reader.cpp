@@ -48,12 +48,16 @@ public:
         m_faultStringDepth = -1;
         m_sawFaultString = false;
         m_keptChars = 0;
+        m_envelope = false;
     }
 
     void startElement(int name, const XmlAttributes &) override
     {
         ++m_depth;
         const QString &local = names().localName(name);
+        if (m_depth == 1) {
+            m_envelope = local == QLatin1String("Envelope");
+        }
         if (!m_open.empty() && m_open.back().depth == m_depth - 1) {
             if (m_fields.empty()) {
                 // No open field needs the text read so far.
@@ -119,6 +123,7 @@ public:
         QuenzorReply reply;
         reply.fault = std::move(m_fault);
         reply.names = m_names;
+        reply.envelope = m_envelope;
         for (Records &records : m_records) {
             // A record without a child element is none; every child gave its row a field.
             records.rows.removeIf([](const Row &row) { return row.isEmpty(); });
@@ -190,6 +195,7 @@ private:
     int m_faultDepth = -1;
     int m_faultStringDepth = -1;
     bool m_sawFaultString = false;
+    bool m_envelope = false;
     qsizetype m_keptChars = 0;
     qsizetype m_keptLimit = 0;
 };

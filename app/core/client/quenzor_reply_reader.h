@@ -22,6 +22,8 @@ struct APP_EXPORT QuenzorReply
     // The record names asked for, in the order their first element came.
     QStringList names;
     QHash<QString, Rows> records;
+    // Whether the document is a SOAP envelope: any other page is no answer of the service.
+    bool envelope = false;
 
     Rows rows(const QString &name) const { return records.value(name); }
 

@@ -260,7 +260,10 @@ QCoro::Task<XmlDocument> QuenzorService::post(QString operation, QString body)
             fault = faultString >= 0 ? document->innerText(faultString) : QString();
         }
     }
-    checkReply(operation, exchanged.status, document.has_value(), fault);
+    // A page that is not the service's envelope (a proxy's, a portal's) is no answer, whatever it says.
+    const bool envelope = document && !document->elements().isEmpty()
+        && document->elements().constFirst().localName == QLatin1String("Envelope");
+    checkReply(operation, exchanged.status, envelope, fault);
     co_return *document;
 }
 
@@ -275,6 +278,7 @@ QCoro::Task<QuenzorReply> QuenzorService::postForRows(QString operation, QString
     };
     QCoro::Task<std::optional<QuenzorReply>> reading = Async::offThread(length, std::move(read));
     std::optional<QuenzorReply> reply = co_await reading;
-    checkReply(operation, exchanged.status, reply.has_value(), reply ? reply->fault : std::nullopt);
+    // A page that is not the service's envelope (a proxy's, a portal's) is no answer, whatever it says.
+    checkReply(operation, exchanged.status, reply && reply->envelope, reply ? reply->fault : std::nullopt);
     co_return std::move(*reply);
 }

@@ -35,13 +35,72 @@ QString &damagedNotice()
     return notice;
 }
 
+// Whether the file was last found written by a newer program, and whether that was said.
+bool &newerFile()
+{
+    static bool newer = false;
+    return newer;
+}
+
+bool &newerTold()
+{
+    static bool told = false;
+    return told;
+}
+
+// Whether the open connection logs in a WAL beside the file (another program held it so): a
+// settle then checkpoints it, so the log keeps no settled request.
+bool &inWal()
+{
+    static bool wal = false;
+    return wal;
+}
+
 enum class Opened
 {
     ready,
     unusable,
     // The file is there but is not an outbox SQLite can read (a torn copy, a disk fault).
     damaged,
+    // Written by a newer program: left as it is, for that program.
+    newer,
 };
+
+// SQLite's codes for a file that is not a database (26) or is damaged (11, and its extended codes).
+bool isDamage(const QSqlError &error)
+{
+    bool read = false;
+    const int code = error.nativeErrorCode().toInt(&read);
+    return read && ((code & 0xff) == 26 || (code & 0xff) == 11);
+}
+
+// The schema version in the file's header, read without opening it through SQLite (which would
+// write to it); 0 when the file is empty or not an SQLite file.
+int headerVersion(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray header = file.read(64);
+    if (header.size() < 64 || !header.startsWith(QByteArrayLiteral("SQLite"))) {
+        return 0;
+    }
+    const auto byte = [&header](int at) { return quint32(quint8(header.at(at))); };
+    return int(byte(60) << 24 | byte(61) << 16 | byte(62) << 8 | byte(63));
+}
+
+void dropConnection()
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        {
+            QSqlDatabase database = QSqlDatabase::database(connectionName, false);
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    inWal() = false;
+}
 
 // Makes or brings the table to this program's version; false when the file cannot hold it.
 bool prepareTable(QSqlDatabase &database)
@@ -52,6 +111,9 @@ bool prepareTable(QSqlDatabase &database)
     }
     const int version = query.value(0).toInt();
     query.finish();
+    if (version > WriteOutbox::schemaVersion) {
+        return false;
+    }
     const bool made = query.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, area TEXT NOT NULL, "
         "endpoint TEXT NOT NULL, company TEXT NOT NULL, user TEXT NOT NULL, record TEXT NOT NULL, "
@@ -80,10 +142,59 @@ bool prepareTable(QSqlDatabase &database)
     return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(WriteOutbox::schemaVersion));
 }
 
+// Opens the connection and readies the file for this program's writes.
+Opened prepareConnection(QSqlDatabase &database, const QString &path)
+{
+    if (!database.open()) {
+        qWarning().noquote() << QStringLiteral("outbox: cannot open") << path << database.lastError().text();
+        return Opened::unusable;
+    }
+    QSqlQuery query(database);
+    // A newer program's file is read for its version only, never written.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        const QSqlError why = query.lastError();
+        qWarning().noquote() << QStringLiteral("outbox: cannot read") << path << why.text();
+        return isDamage(why) ? Opened::damaged : Opened::unusable;
+    }
+    const bool newer = query.value(0).toInt() > WriteOutbox::schemaVersion;
+    query.finish();
+    if (newer) {
+        return Opened::newer;
+    }
+    // A settled row is overwritten in place, and the rollback journal that held it for the
+    // moment of the change is deleted with it: a settled request leaves no readable trace in the
+    // file or beside it, even after a kill. The table is small, so its journal costs nothing.
+    query.exec(QStringLiteral("PRAGMA secure_delete=ON"));
+    query.exec(QStringLiteral("PRAGMA journal_size_limit=0"));
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !query.next()) {
+        const QSqlError why = query.lastError();
+        // An older program holding the file in WAL keeps it so until it lets go.
+        if (isDamage(why) || !query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next()) {
+            qWarning().noquote() << QStringLiteral("outbox: cannot read") << path << why.text();
+            return isDamage(why) ? Opened::damaged : Opened::unusable;
+        }
+    }
+    inWal() = query.value(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
+    query.finish();
+    if (!prepareTable(database)) {
+        const bool readable = QSqlQuery(database).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        return readable ? Opened::unusable : Opened::damaged;
+    }
+    // A file opened read-only passes every read: it is usable only when it takes a write.
+    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(WriteOutbox::schemaVersion))) {
+        qWarning().noquote() << QStringLiteral("outbox: cannot write") << path << query.lastError().text();
+        return Opened::unusable;
+    }
+    return Opened::ready;
+}
+
 Opened openAt(const QString &path, QSqlDatabase &database)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         return Opened::unusable;
+    }
+    if (headerVersion(path) > WriteOutbox::schemaVersion) {
+        return Opened::newer;
     }
     if (!QFile::exists(path)) {
         QFile file(path);
@@ -93,44 +204,58 @@ Opened openAt(const QString &path, QSqlDatabase &database)
         file.close();
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    database = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    database.setDatabaseName(path);
-    // Another program of the same user may hold the file for a moment.
-    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    if (!database.open()) {
-        qWarning().noquote() << QStringLiteral("outbox: cannot open") << path << database.lastError().text();
+    dropConnection();
+    Opened opened = Opened::ready;
+    {
+        QSqlDatabase opening = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        opening.setDatabaseName(path);
+        // Another program of the same user may hold the file for a moment.
+        opening.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        opened = prepareConnection(opening, path);
+        if (opened == Opened::ready) {
+            database = opening;
+        }
+    }
+    if (opened != Opened::ready) {
+        dropConnection();
+    }
+    return opened;
+}
+
+// Moves a damaged file aside (kept for support, with its journal or log), starts a new one and
+// says so once; the same whether found at start or while the program runs.
+Opened setAsideAndStartAgain(const QString &path, QSqlDatabase &database)
+{
+    dropConnection();
+    const QString aside = path + QStringLiteral(".damaged-")
+        + QDateTime::fromMSecsSinceEpoch(Clock::nowMillis()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const bool moved = QFile::rename(path, aside);
+    for (const QString &end : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFile::exists(path + end) && !QFile::rename(path + end, aside + end)) {
+            QFile::remove(path + end);
+        }
+    }
+    qWarning().noquote() << QStringLiteral("outbox: damaged file moved to") << aside << moved;
+    if (!moved) {
         return Opened::unusable;
     }
-    QSqlQuery query(database);
-    // A settled row is overwritten, and the log shrinks back, so a settled request leaves no
-    // readable trace in the file or beside it.
-    query.exec(QStringLiteral("PRAGMA secure_delete=ON"));
-    query.exec(QStringLiteral("PRAGMA journal_size_limit=0"));
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        const QSqlError why = query.lastError();
-        database.close();
-        qWarning().noquote() << QStringLiteral("outbox: cannot read") << path << why.text();
-        // SQLite's codes for a file that is not a database (26) or is damaged (11).
-        const QString code = why.nativeErrorCode();
-        return code == u"26" || code == u"11" ? Opened::damaged : Opened::unusable;
+    const Opened opened = openAt(path, database);
+    if (opened == Opened::ready) {
+        damagedNotice() = QStringLiteral(
+            "O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "
+            "e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "
+            "consulte os registos antes de as repetir.");
     }
-    query.finish();
-    if (!prepareTable(database)) {
-        const bool readable = QSqlQuery(database).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        database.close();
-        return readable ? Opened::unusable : Opened::damaged;
-    }
-    return Opened::ready;
+    return opened;
 }
 
 // Opens the file (made 0600 before SQLite first writes it) and its table; an invalid handle
-// when it cannot be used. A damaged file is moved aside, kept for support, and a new one started.
+// when it cannot be used, tried again at the next use. A damaged file is moved aside, kept for
+// support, and a new one started; a newer program's file is left untouched.
 QSqlDatabase outboxDatabase()
 {
     if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase open = QSqlDatabase::database(connectionName);
+        QSqlDatabase open = QSqlDatabase::database(connectionName, false);
         if (open.isOpen()) {
             return open;
         }
@@ -139,26 +264,29 @@ QSqlDatabase outboxDatabase()
     QSqlDatabase database;
     Opened opened = openAt(path, database);
     if (opened == Opened::damaged) {
-        const QString aside = path + QStringLiteral(".damaged-")
-            + QDateTime::fromMSecsSinceEpoch(Clock::nowMillis()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        const bool moved = QFile::rename(path, aside);
-        for (const QString &end : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-            if (QFile::exists(path + end) && !QFile::rename(path + end, aside + end)) {
-                QFile::remove(path + end);
-            }
-        }
-        qWarning().noquote() << QStringLiteral("outbox: damaged file moved to") << aside << moved;
-        if (moved) {
-            opened = openAt(path, database);
-            if (opened == Opened::ready) {
-                damagedNotice() = QStringLiteral(
-                    "O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "
-                    "e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "
-                    "consulte os registos antes de as repetir.");
-            }
-        }
+        opened = setAsideAndStartAgain(path, database);
+    }
+    newerFile() = opened == Opened::newer;
+    if (newerFile() && !std::exchange(newerTold(), true)) {
+        damagedNotice() = QStringLiteral(
+            "O registo das gravações por confirmar deste computador é de uma versão mais recente do programa: "
+            "fica como está, para essa versão, e esta não guarda gravações por confirmar. Use a versão mais "
+            "recente do programa.");
     }
     return opened == Opened::ready ? database : QSqlDatabase();
+}
+
+// After a statement failed: a file damaged while open is set aside as at start (true, to try
+// once more in the new file); any other failure lets the connection go, so the next use opens
+// the file again.
+bool recoverFrom(const QSqlError &error)
+{
+    if (isDamage(error)) {
+        QSqlDatabase database;
+        return setAsideAndStartAgain(WriteOutbox::filePath(), database) == Opened::ready;
+    }
+    dropConnection();
+    return false;
 }
 
 // A null text binds as SQL NULL; every column holds text, empty at least.
@@ -178,29 +306,47 @@ void bindOwner(QSqlQuery &query, const WriteOutbox::Owner &owner)
 const QString ownerClause =
     QStringLiteral("area = :area AND endpoint = :endpoint AND company = :company AND user = :user");
 
-QList<OutboxWrite> selectWrites(const WriteOutbox::Owner &owner, const QString &extra,
-                                const QList<std::pair<QString, QString>> &values)
+std::optional<QSqlError> selectOnce(const WriteOutbox::Owner &owner, const QString &extra,
+                                    const QList<std::pair<QString, QString>> &values, QList<OutboxWrite> &writes)
 {
-    QList<OutboxWrite> writes;
     QSqlDatabase database = outboxDatabase();
     if (!database.isValid()) {
-        return writes;
+        return QSqlError(QStringLiteral("outbox-unavailable"));
     }
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT record, action, com_id, request, stamp, kept_at, baseline FROM outbox WHERE ")
-                  + ownerClause + extra + QStringLiteral(" ORDER BY id"));
+    if (!query.prepare(QStringLiteral("SELECT record, action, com_id, request, stamp, kept_at, baseline FROM outbox WHERE ")
+                       + ownerClause + extra + QStringLiteral(" ORDER BY id"))) {
+        return query.lastError();
+    }
     bindOwner(query, owner);
     for (const auto &[name, value] : values) {
         query.bindValue(name, sqlText(value));
     }
     if (!query.exec()) {
-        qWarning().noquote() << QStringLiteral("outbox: cannot read:") << query.lastError().text();
-        return writes;
+        return query.lastError();
     }
     while (query.next()) {
         writes.append(OutboxWrite{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
                                   query.value(3).toString(), query.value(4).toString(), query.value(5).toLongLong(),
                                   query.value(6).toString()});
+    }
+    if (query.lastError().isValid()) {
+        writes.clear();
+        return query.lastError();
+    }
+    return std::nullopt;
+}
+
+QList<OutboxWrite> selectWrites(const WriteOutbox::Owner &owner, const QString &extra,
+                                const QList<std::pair<QString, QString>> &values)
+{
+    QList<OutboxWrite> writes;
+    std::optional<QSqlError> failed = selectOnce(owner, extra, values, writes);
+    if (failed && recoverFrom(*failed)) {
+        failed = selectOnce(owner, extra, values, writes);
+    }
+    if (failed && failed->type() != QSqlError::NoError) {
+        qWarning().noquote() << QStringLiteral("outbox: cannot read:") << failed->text();
     }
     return writes;
 }
@@ -249,28 +395,34 @@ WriteOutbox::WriteOutbox(Owner owner)
 {
 }
 
-WriteOutbox::Kept WriteOutbox::keep(const OutboxWrite &write) const
+namespace {
+
+// One try at keeping `write`: the error of the statement that failed, or none.
+std::optional<QSqlError> keepOnce(const WriteOutbox::Owner &owner, const OutboxWrite &write)
 {
-    if (write.request.size() > maxRequestChars) {
-        return Kept::tooLarge;
-    }
-    if (holdsSecret(write.request)) {
-        return Kept::holdsSecret;
-    }
     QSqlDatabase database = outboxDatabase();
-    if (!database.isValid() || !database.transaction()) {
-        return Kept::storeUnavailable;
+    if (!database.isValid()) {
+        return QSqlError(QStringLiteral("outbox-unavailable"));
+    }
+    if (!database.transaction()) {
+        return database.lastError();
     }
     QSqlQuery remove(database);
-    remove.prepare(QStringLiteral("DELETE FROM outbox WHERE ") + ownerClause + QStringLiteral(" AND com_id = :com_id"));
-    bindOwner(remove, m_owner);
-    remove.bindValue(QStringLiteral(":com_id"), sqlText(write.comId));
     QSqlQuery insert(database);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO outbox (area, endpoint, company, user, record, action, com_id, request, fingerprint, stamp, "
-        "kept_at, baseline) VALUES (:area, :endpoint, :company, :user, :record, :action, :com_id, :request, "
-        ":fingerprint, :stamp, :kept_at, :baseline)"));
-    bindOwner(insert, m_owner);
+    const bool prepared =
+        remove.prepare(QStringLiteral("DELETE FROM outbox WHERE ") + ownerClause + QStringLiteral(" AND com_id = :com_id"))
+        && insert.prepare(QStringLiteral(
+            "INSERT INTO outbox (area, endpoint, company, user, record, action, com_id, request, fingerprint, stamp, "
+            "kept_at, baseline) VALUES (:area, :endpoint, :company, :user, :record, :action, :com_id, :request, "
+            ":fingerprint, :stamp, :kept_at, :baseline)"));
+    if (!prepared) {
+        const QSqlError why = remove.lastError().isValid() ? remove.lastError() : insert.lastError();
+        database.rollback();
+        return why;
+    }
+    bindOwner(remove, owner);
+    remove.bindValue(QStringLiteral(":com_id"), sqlText(write.comId));
+    bindOwner(insert, owner);
     insert.bindValue(QStringLiteral(":record"), sqlText(write.record));
     insert.bindValue(QStringLiteral(":action"), sqlText(write.action));
     insert.bindValue(QStringLiteral(":com_id"), sqlText(write.comId));
@@ -279,26 +431,76 @@ WriteOutbox::Kept WriteOutbox::keep(const OutboxWrite &write) const
     insert.bindValue(QStringLiteral(":stamp"), sqlText(write.stamp));
     insert.bindValue(QStringLiteral(":kept_at"), write.keptAtMs > 0 ? write.keptAtMs : Clock::nowMillis());
     insert.bindValue(QStringLiteral(":baseline"), sqlText(write.baseline));
-    if (!remove.exec() || !insert.exec() || !database.commit()) {
-        qWarning().noquote() << QStringLiteral("outbox: cannot keep a write:") << insert.lastError().text();
+    if (!remove.exec()) {
+        const QSqlError why = remove.lastError();
         database.rollback();
-        return Kept::storeUnavailable;
+        return why;
+    }
+    if (!insert.exec()) {
+        const QSqlError why = insert.lastError();
+        database.rollback();
+        return why;
+    }
+    if (!database.commit()) {
+        const QSqlError why = database.lastError();
+        database.rollback();
+        return why;
+    }
+    return std::nullopt;
+}
+
+std::optional<QSqlError> settleOnce(const WriteOutbox::Owner &owner, const QString &comId)
+{
+    QSqlDatabase database = outboxDatabase();
+    if (!database.isValid()) {
+        return QSqlError(QStringLiteral("outbox-unavailable"));
+    }
+    QSqlQuery remove(database);
+    if (!remove.prepare(QStringLiteral("DELETE FROM outbox WHERE ") + ownerClause + QStringLiteral(" AND com_id = :com_id"))) {
+        return remove.lastError();
+    }
+    bindOwner(remove, owner);
+    remove.bindValue(QStringLiteral(":com_id"), sqlText(comId));
+    if (!remove.exec()) {
+        return remove.lastError();
+    }
+    if (inWal()) {
+        // The log would keep the settled request until some later checkpoint.
+        QSqlQuery(database).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+WriteOutbox::Kept WriteOutbox::keep(const OutboxWrite &write) const
+{
+    if (write.request.size() > maxRequestChars) {
+        return Kept::tooLarge;
+    }
+    if (write.carriesSecret || holdsSecret(write.request)) {
+        return Kept::holdsSecret;
+    }
+    std::optional<QSqlError> failed = keepOnce(m_owner, write);
+    // A file damaged since it was opened is set aside as at start, and the write kept in the new one.
+    if (failed && recoverFrom(*failed)) {
+        failed = keepOnce(m_owner, write);
+    }
+    if (failed) {
+        qWarning().noquote() << QStringLiteral("outbox: cannot keep a write:") << failed->text();
+        return newerFile() ? Kept::newerFile : Kept::storeUnavailable;
     }
     return Kept::kept;
 }
 
 void WriteOutbox::settle(const QString &comId) const
 {
-    QSqlDatabase database = outboxDatabase();
-    if (!database.isValid()) {
-        return;
+    std::optional<QSqlError> failed = settleOnce(m_owner, comId);
+    if (failed && recoverFrom(*failed)) {
+        failed = settleOnce(m_owner, comId);
     }
-    QSqlQuery remove(database);
-    remove.prepare(QStringLiteral("DELETE FROM outbox WHERE ") + ownerClause + QStringLiteral(" AND com_id = :com_id"));
-    bindOwner(remove, m_owner);
-    remove.bindValue(QStringLiteral(":com_id"), sqlText(comId));
-    if (!remove.exec()) {
-        qWarning().noquote() << QStringLiteral("outbox: cannot settle a write:") << remove.lastError().text();
+    if (failed) {
+        qWarning().noquote() << QStringLiteral("outbox: cannot settle a write:") << failed->text();
     }
 }
 
@@ -339,6 +541,10 @@ QString WriteOutbox::notKeptText(Kept kept)
     case Kept::holdsSecret:
         return QStringLiteral("Este pedido leva uma senha ou um PIN, que não ficam guardados no computador: se não "
                               "ficou gravado, terá de o fazer de novo.");
+    case Kept::newerFile:
+        return QStringLiteral("O registo das gravações por confirmar deste computador é de uma versão mais recente "
+                              "do programa e esta não o altera: este pedido não fica guardado. Se não ficou gravado, "
+                              "terá de o fazer de novo.");
     }
     return QString();
 }
@@ -388,13 +594,9 @@ void WriteOutbox::useFileForTesting(const QString &path)
 
 void WriteOutbox::closeForTesting()
 {
-    if (QSqlDatabase::contains(connectionName)) {
-        {
-            QSqlDatabase database = QSqlDatabase::database(connectionName, false);
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(connectionName);
-    }
+    dropConnection();
+    newerFile() = false;
+    newerTold() = false;
 }
 
 void WriteOutbox::clearForTesting()

@@ -27,6 +27,10 @@ struct APP_EXPORT OutboxWrite
     // read after a lost reply, in this run or after a restart, tells this write's row from older
     // ones; empty when not known.
     QString baseline = QString();
+    // Set by the area when a field of password or PIN kind is filled in the request, wherever it
+    // travels (also inside a composite text such as a card's "Values"): such a request is never
+    // written to the file. Not stored.
+    bool carriesSecret = false;
 
     // SHA-256 of the request, lower-case hex: a retry's request must be this one.
     QString fingerprint() const;
@@ -46,7 +50,8 @@ struct APP_EXPORT OutboxWrite
 // assistant ratings, the point of sale's closes) until an answer settles it. One SQLite file in
 // the user's data folder (mode 0600), one row per write, each change one transaction, so two
 // programs of the same user share it safely; it needs no keyring. Each area reads and settles
-// only its own rows.
+// only its own rows. A settled row leaves no readable bytes in the file or beside it; a file that
+// could not be opened is tried again at the next use.
 class APP_EXPORT WriteOutbox
 {
 public:
@@ -69,6 +74,8 @@ public:
         storeUnavailable,
         // The request carries a password or PIN, which is never written to the file.
         holdsSecret,
+        // The file was written by a newer program: this one leaves it as it is.
+        newerFile,
     };
 
     explicit WriteOutbox(Owner owner);
@@ -90,8 +97,9 @@ public:
     // Whether an office request (officeRequest()) carries a field holding a password or a PIN.
     static bool holdsSecret(const QString &request);
     static bool isSecretField(const QString &name);
-    // Once after a damaged file was moved aside and a new one started, the sentence that says so
-    // (the old file is kept beside it for support); empty otherwise, and after it was taken.
+    // Once after a damaged file was moved aside and a new one started (at start or while the
+    // program runs), or a newer program's file was found and left untouched, the sentence that
+    // says so; empty otherwise, and after it was taken.
     static QString takeDamagedNotice();
     // The version of the table this program writes (SQLite's user_version).
     static constexpr int schemaVersion = 2;

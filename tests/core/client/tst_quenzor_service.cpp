@@ -331,6 +331,13 @@ private Q_SLOTS:
         QTest::newRow("200 with a DTD")
             << 200 << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") << false
             << "CONNECTION" << connection << false << true;
+        // A well-formed page that is not the service's envelope is no answer, never an empty one.
+        QTest::newRow("200 a page of another server")
+            << 200 << QByteArray("<html><body><p>Bem-vindo ao portal</p></body></html>") << false << "CONNECTION"
+            << connection << false << true;
+        QTest::newRow("200 a bare record")
+            << 200 << QByteArray("<Resultado><Success>1</Success></Resultado>") << false << "CONNECTION" << connection
+            << false << true;
         // A 4xx is the back end's answer: it read the request and turned it down, so nothing
         // was applied; said in words, never as "no answer".
         const QString refused = QStringLiteral("O servidor recusou o pedido: não foi gravado. Verifique os dados e tente de novo.");

@@ -1,5 +1,6 @@
 #include "controls/jq_value_list.h"
 #include "controls/search_date_field.h"
+#include "core/client/write_outbox.h"
 #include "core/texts/pos_locale_controller.h"
 #include "office/finance/account/account_actions_delegate.h"
 #include "office/finance/account/account_status_dialog.h"
@@ -26,6 +27,8 @@
 #include <QCoroSignal>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -167,6 +170,27 @@ private:
     {
         QTest::mouseClick(grid()->pinnedView()->viewport(), Qt::LeftButton, {}, button.center());
     }
+    // The finance cancels the outbox file holds, read as another program would.
+    static QStringList keptCancels()
+    {
+        QStringList ids;
+        {
+            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("account-outbox"));
+            file.setDatabaseName(WriteOutbox::filePath());
+            if (file.open()) {
+                QSqlQuery query(file);
+                if (query.exec(QStringLiteral(
+                        "SELECT com_id FROM outbox WHERE area = 'finance' AND action = 'Document.Cancel'"))) {
+                    while (query.next()) {
+                        ids.append(query.value(0).toString());
+                    }
+                }
+            }
+            file.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("account-outbox"));
+        return ids;
+    }
     AccountStatusDialog *statusDialog() const
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -203,6 +227,7 @@ private Q_SLOTS:
         Clock::setForTesting({});
         PosLocaleController::followDevice();
         DeviceLocale::setForTesting(QString());
+        WriteOutbox::clearForTesting();
     }
 
     void currencyItems_data()
@@ -561,6 +586,45 @@ private Q_SLOTS:
         QVERIFY(!statusDialog()->cancelButton()->isEnabled());
         statusDialog()->closeButton()->click();
         QTRY_VERIFY(!statusDialog());
+    }
+
+    // A cancel whose reply is lost stays kept; the next search sends it again under its own id,
+    // exactly as first sent, before the list is read, and only that answer settles it: annulled
+    // once, and nothing left kept.
+    void aCancelWithoutAnAnswerGoesAgainUnderItsIdBeforeTheList()
+    {
+        openWorkspace();
+        searchAna();
+        const int line = cancellableRow();
+        QVERIFY(line >= 0);
+        const QString document = state()->rows.at(line).value(QStringLiteral("Documento"));
+        press(AccountActionsDelegate::statusRect(actionsCell(line)));
+        QTRY_VERIFY(statusDialog());
+        AccountStatusDialog *dialog = statusDialog();
+        QTest::keyClicks(dialog->reasonField(), QStringLiteral("Erro no valor"));
+        m_fx->backend.loseNextReplies(1);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!dialog->shownError().isEmpty());
+        QCOMPARE(keptCancels().size(), 1);
+        dialog->closeButton()->click();
+        QTRY_VERIFY(!statusDialog());
+        const int searches = m_fx->sent(QStringLiteral("CurrentAccount.Query"));
+        panel()->searchButton()->click();
+        QTRY_COMPARE(m_fx->sent(QStringLiteral("CurrentAccount.Query")), searches + 1);
+        QTRY_VERIFY(!state()->loading && !state()->rows.isEmpty());
+        const QList<FakeBackend::Request> cancels = m_fx->backend.requestsFor(QStringLiteral("Document.Cancel"));
+        QCOMPARE(cancels.size(), 2);
+        QCOMPARE(cancels.at(1).comId, cancels.at(0).comId);
+        QCOMPARE(OfficeBackendFixture::requestFields(cancels.at(1)), OfficeBackendFixture::requestFields(cancels.at(0)));
+        QVERIFY(keptCancels().isEmpty());
+        QVERIFY(!state()->errorText);
+        int annulled = 0;
+        for (const Row &row : std::as_const(state()->rows)) {
+            if (row.value(QStringLiteral("Documento")) == document) {
+                annulled += row.value(QStringLiteral("Anulado")) == u"1" ? 1 : 0;
+            }
+        }
+        QCOMPARE(annulled, 1);
     }
 
     void thePdfButtonPrintsTheLinesDocument()

@@ -9,6 +9,7 @@
 #include "office/finance/account/current_account_panel.h"
 #include "office/finance/account/current_account_rows.h"
 #include "office/finance/account/current_account_table.h"
+#include "office/finance/finance_kept_writes.h"
 #include "office/finance/finance_print.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_list_loader.h"
@@ -315,7 +316,24 @@ QCoro::Task<void> CurrentAccountModule::search()
     if (start > end) {
         std::swap(f.startDate, f.endDate);
     }
+    QPointer<CurrentAccountModule> self(this);
+    // A cancel left without an answer goes again under its id before the list is read: only its
+    // answer settles it, and the list then shows the document as it is.
+    QCoro::Task<QList<KeptWriteRule::Answer>> settling =
+        FinanceKeptWrites::settleAction(m_service, m_session, QStringLiteral("Document.Cancel"));
+    const QList<KeptWriteRule::Answer> answers = co_await std::move(settling);
+    if (!self) {
+        co_return;
+    }
     co_await m_loader->load();
+    if (!self) {
+        co_return;
+    }
+    const bool told = !answers.isEmpty() && answers.constLast().answer != KeptWriteAnswer::applied;
+    if (told && !state->errorText) {
+        state->errorText = FinanceKeptWrites::sentenceOf(answers);
+        state->notify();
+    }
 }
 
 QCoro::Task<void> CurrentAccountModule::showStatus(Row row)

@@ -10,6 +10,7 @@
 #include "office/finance/debts/debt_grid_model.h"
 #include "office/finance/debts/debt_receipt_cards.h"
 #include "office/finance/debts/debt_receipt_filters.h"
+#include "office/finance/finance_kept_writes.h"
 #include "office/print/document_print.h"
 #include "platform/async/when_all.h"
 #include "platform/seams.h"
@@ -299,6 +300,18 @@ QCoro::Task<void> DebtReceiptView::search()
     m_state.loading = true;
     const int ticket = m_state.searches.start();
     refreshAll();
+    // A receipt or payment of this customer left without an answer, in this run or an earlier
+    // one, goes again under its id before the debts are read; they then only show it.
+    QString said;
+    const QString keptOn = FinanceKeptWrites::receiptRecord(m_state.entity);
+    if (FinanceKeptWrites::holds(*m_service, m_session, keptOn)) {
+        QCoro::Task<QList<KeptWriteRule::Answer>> settling = FinanceKeptWrites::settle(m_service, m_session, keptOn);
+        const QList<KeptWriteRule::Answer> answers = co_await std::move(settling);
+        if (!self || !m_state.searches.isLatest(ticket)) {
+            co_return;
+        }
+        said = FinanceKeptWrites::sentenceOf(answers);
+    }
     Row fields;
     fields.insert(QStringLiteral("Entidade"), m_state.entity);
     fields.insert(QStringLiteral("Morada"), m_state.address);
@@ -344,7 +357,7 @@ QCoro::Task<void> DebtReceiptView::search()
             failure = OfficeFailureText::describe(std::current_exception());
         }
     }
-    m_state.errorText = failure;
+    m_state.errorText = failure.isEmpty() ? said : failure;
     m_state.loading = false;
     refreshAll(true);
 }

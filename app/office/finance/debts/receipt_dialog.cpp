@@ -8,6 +8,7 @@
 #include "core/texts/field_rule_text.h"
 #include "office/finance/debts/receipt_document_section.h"
 #include "office/finance/debts/receipt_payment_section.h"
+#include "office/finance/finance_kept_writes.h"
 #include "platform/async/when_all.h"
 #include "platform/field_rules.h"
 #include "platform/seams.h"
@@ -37,6 +38,8 @@ const char *const receiptUnansweredPayment =
     "Não foi possível confirmar o pagamento. Adicione-o de novo quando houver ligação: não fica registado duas vezes.";
 const char *const receiptDoNotRepeat =
     "Não repita o recebimento sem consultar os documentos e confirmar se o recibo foi criado.";
+const char *const receiptMadeNotRead =
+    "O recibo ficou criado, uma só vez, mas não foi possível lê-lo para o imprimir: consulte-o nos documentos.";
 const char *const receiptCreateUnanswered =
     "Sem resposta do servidor: o recibo pode já ter sido criado. Processar de novo não o cria duas vezes.";
 
@@ -191,7 +194,8 @@ void ReceiptDialog::refresh()
     m_documentSection->refresh();
     m_paymentSection->refresh();
     m_cancel->setEnabled(!d.busy);
-    m_finish->setVisible(d.canFinish());
+    // A receipt kept without an answer may always be sent again as it went.
+    m_finish->setVisible(d.canFinish() || d.createUnanswered);
     m_finish->setEnabled(!d.busy && !d.created);
     m_progress->setVisible(d.busy);
     m_error->setText(d.errorText.isEmpty() ? QString() : QuenzorErrorText::localize(d.errorText));
@@ -259,6 +263,15 @@ QCoro::Task<void> ReceiptDialog::load()
     QPointer<ReceiptDialog> self(this);
     m_draft.busy = true;
     refresh();
+    // A receipt or payment of this entity left without an answer, in this run or an earlier one,
+    // goes again under its id before anything else: the back end answers it from its store.
+    if (FinanceKeptWrites::holds(*m_args.service, m_args.session, record())) {
+        QCoro::Task<bool> resent = resendKept();
+        const bool made = co_await std::move(resent);
+        if (!self || made) {
+            co_return;
+        }
+    }
     std::vector<QCoro::Task<Rows>> reads;
     reads.push_back(call(QStringLiteral("DebtReceipt.Lookup")));
     reads.push_back(call(QStringLiteral("DebtReceipt.Payment.Query")));
@@ -283,7 +296,10 @@ QCoro::Task<void> ReceiptDialog::load()
                 m_draft.series = series;
             }
         }
-        takePayments(replies.at(1));
+        const QString told = m_draft.errorText;
+        if (takePayments(replies.at(1))) {
+            m_draft.errorText = told;
+        }
     } else {
         m_draft.errorText = failure;
     }
@@ -311,6 +327,15 @@ QCoro::Task<void> ReceiptDialog::add()
 {
     if ((!m_draft.paymentsConfirmed && !m_draft.paymentUnanswered) || m_draft.created || m_draft.createUnanswered
         || m_draft.busy) {
+        co_return;
+    }
+    // A payment left without an answer goes again as it went, and this press is that retry:
+    // a new one waits until it is answered.
+    if (FinanceKeptWrites::holds(*m_args.service, m_args.session, record())) {
+        m_draft.busy = true;
+        refresh();
+        QCoro::Task<bool> resent = resendKept();
+        co_await std::move(resent);
         co_return;
     }
     // A wrong amount is refused at its field, with the reason beside it, and nothing is sent.
@@ -369,6 +394,13 @@ QCoro::Task<void> ReceiptDialog::add()
     if (!self) {
         co_return;
     }
+    if (!settled && FinanceKeptWrites::holds(*m_args.service, m_args.session, record())) {
+        // No answer: the same payment goes once more as it went, under its id, and the list is
+        // read after it only to show.
+        QCoro::Task<bool> resent = resendKept();
+        co_await std::move(resent);
+        co_return;
+    }
     if (!settled) {
         // Whatever failed, the list shown becomes the back end's again before anything else.
         m_draft.paymentsConfirmed = false;
@@ -392,7 +424,8 @@ QCoro::Task<void> ReceiptDialog::add()
             m_draft.paymentsConfirmed = false;
             // A payment that got no answer may be sent again as it is: under its request id the
             // back end records it once, whether or not the first one arrived.
-            m_draft.paymentUnanswered = m_paymentId.held() && m_draft.remaining().has_value();
+            m_draft.paymentUnanswered = FinanceKeptWrites::holds(*m_args.service, m_args.session, record())
+                && m_draft.remaining().has_value();
             m_draft.errorText = QString::fromUtf8(m_draft.paymentUnanswered ? receiptUnansweredPayment
                                                                             : receiptNotConfirmedPayments);
         }
@@ -401,38 +434,118 @@ QCoro::Task<void> ReceiptDialog::add()
     refresh();
 }
 
-QCoro::Task<Rows> ReceiptDialog::sendPayment(Row fields)
+QString ReceiptDialog::record() const
 {
-    const QString action = QStringLiteral("DebtReceipt.Payment.Add");
-    // A payment after the same payments (what was paid before it) is the same action until
-    // answered, edited or not; once the list shows it recorded, the next one is another.
-    const QString target = action + QLatin1Char(' ') + fields.value(QStringLiteral("Pago_Esperado"));
-    return sendOnce(&ReceiptDialog::m_paymentId, target, action, std::move(fields));
+    return FinanceKeptWrites::receiptRecord(m_args.entity);
 }
 
-QCoro::Task<Rows> ReceiptDialog::sendOnce(QuenzorActionId ReceiptDialog::*id, QString target, QString action, Row fields)
+QCoro::Task<Rows> ReceiptDialog::sendPayment(Row fields)
 {
-    const QString comId = (this->*id).forFields(target, fields);
+    OutboxWrite write = FinanceKeptWrites::newWrite(record() + QStringLiteral("/Payment"),
+                                                    QStringLiteral("DebtReceipt.Payment.Add"), fields);
+    return FinanceKeptWrites::send(m_args.service, m_args.session, std::move(write));
+}
+
+QCoro::Task<bool> ReceiptDialog::resendKept()
+{
     QPointer<ReceiptDialog> self(this);
-    std::exception_ptr failed;
-    Rows reply;
-    try {
-        QCoro::Task<Rows> sent = m_args.service->execute(m_args.session, action, QString(), 0, std::move(fields), false, comId);
-        reply = co_await std::move(sent);
-    } catch (...) {
-        failed = std::current_exception();
+    QCoro::Task<QList<KeptWriteRule::Answer>> settling =
+        FinanceKeptWrites::settle(m_args.service, m_args.session, record());
+    const QList<KeptWriteRule::Answer> answers = co_await std::move(settling);
+    if (!self) {
+        co_return false;
     }
-    if (self) {
-        if (failed) {
-            (self->*id).settle(failed, comId);
-        } else {
-            (self->*id).confirm(comId);
+    std::optional<KeptWriteRule::Answer> receipt;
+    for (const KeptWriteRule::Answer &answer : answers) {
+        if (answer.write.action == u"DebtReceipt.Create") {
+            receipt = answer;
         }
     }
-    if (failed) {
-        std::rethrow_exception(failed);
+    const QString sentence = FinanceKeptWrites::sentenceOf(answers);
+    if (receipt && receipt->answer == KeptWriteAnswer::applied) {
+        // Made once, by the answer to its own id: the document it names is shown and printed.
+        QCoro::Task<void> made = receiptMade(receipt->reply, sentence);
+        co_await std::move(made);
+        co_return true;
     }
-    co_return reply;
+    const bool waiting = FinanceKeptWrites::anyUnanswered(answers);
+    m_draft.createUnanswered = waiting && receipt.has_value() && receipt->answer == KeptWriteAnswer::unanswered;
+    // The payments shown become the back end's again; what was said stays above them.
+    QString told = sentence;
+    try {
+        QCoro::Task<Rows> read = call(QStringLiteral("DebtReceipt.Payment.Query"));
+        Rows payments = co_await std::move(read);
+        if (!self) {
+            co_return false;
+        }
+        if (takePayments(std::move(payments)) && m_draft.remaining()) {
+            m_draft.texts[QStringLiteral("Valor")] = OfficeNumber::debtField(*m_draft.remaining());
+        } else {
+            told = m_draft.errorText;
+        }
+    } catch (...) {
+        if (!self) {
+            co_return false;
+        }
+        m_draft.paymentsConfirmed = false;
+    }
+    m_draft.paymentUnanswered = waiting && !m_draft.createUnanswered && m_draft.remaining().has_value();
+    if (m_draft.createUnanswered) {
+        told = QString::fromUtf8(receiptCreateUnanswered);
+    } else if (waiting) {
+        told = QString::fromUtf8(receiptUnansweredPayment);
+    }
+    m_draft.errorText = told;
+    m_draft.busy = false;
+    refresh();
+    co_return false;
+}
+
+QCoro::Task<void> ReceiptDialog::receiptMade(Rows answer, QString sentence)
+{
+    QPointer<ReceiptDialog> self(this);
+    QString document;
+    for (const Row &row : answer) {
+        if (OfficeNumber::isPositiveDocumentNumber(row.value(QStringLiteral("Documento")))) {
+            document = row.value(QStringLiteral("Documento")).trimmed();
+        }
+    }
+    m_draft.created = true;
+    m_draft.createUnanswered = false;
+    Rows printed;
+    if (!document.isEmpty()) {
+        // Read only to show and print the document the answer names.
+        try {
+            QCoro::Task<Rows> read = createdDocuments(Row{{QStringLiteral("Entidade"), m_args.entity}});
+            const Rows listed = co_await std::move(read);
+            for (const Row &row : listed) {
+                if (row.value(QStringLiteral("Documento")).trimmed() == document) {
+                    printed.append(row);
+                }
+            }
+        } catch (...) {
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+    m_draft.busy = false;
+    if (printed.isEmpty()) {
+        // Made, though not read back to print: said, and from here only "Cancelar".
+        m_draft.errorText = sentence.isEmpty() ? QString::fromUtf8(receiptMadeNotRead)
+                                               : sentence + QLatin1Char('\n') + QString::fromUtf8(receiptMadeNotRead);
+        refresh();
+        co_return;
+    }
+    m_draft.errorText.clear();
+    refresh();
+    std::function<QCoro::Task<void>(Row row)> onPrint = m_args.onPrintDocument;
+    if (Navigator *navigator = Navigator::of(this)) {
+        navigator->popRoute(this, QVariant(true));
+    } else {
+        done(QDialog::Accepted);
+    }
+    TaskRunner::run(nullptr, receiptPrintEach(std::move(onPrint), std::move(printed)));
 }
 
 QCoro::Task<Rows> ReceiptDialog::createdDocuments(Row fields)
@@ -454,7 +567,21 @@ QCoro::Task<Rows> ReceiptDialog::createdDocuments(Row fields)
 
 QCoro::Task<void> ReceiptDialog::finish()
 {
-    if (!m_draft.paymentsConfirmed || m_draft.created || m_draft.busy) {
+    if (m_draft.created || m_draft.busy) {
+        co_return;
+    }
+    QPointer<ReceiptDialog> self(this);
+    // A receipt or payment left without an answer goes again as it went, and this press is that
+    // retry: never a second receipt.
+    if (FinanceKeptWrites::holds(*m_args.service, m_args.session, record())) {
+        m_draft.busy = true;
+        m_draft.errorText.clear();
+        refresh();
+        QCoro::Task<bool> resent = resendKept();
+        co_await std::move(resent);
+        co_return;
+    }
+    if (!m_draft.paymentsConfirmed) {
         co_return;
     }
     const std::optional<mpz_class> left = m_draft.remaining();
@@ -463,108 +590,49 @@ QCoro::Task<void> ReceiptDialog::finish()
         refresh();
         co_return;
     }
-    QPointer<ReceiptDialog> self(this);
     m_draft.busy = true;
     m_draft.errorText.clear();
     refresh();
-    // After no answer the receipt goes again exactly as it went: the back end answers a repeat
-    // of its request id with its first reply, whatever the fields say.
-    if (!m_draft.createUnanswered) {
-        m_createFields = receiptFields();
-    }
-    const Row fields = m_createFields;
-    const mpz_class total = m_draft.total;
-    const QString action = QStringLiteral("DebtReceipt.Create");
-    QString failure;
-    bool askToCheck = true;
-    bool sent = false;
-    bool made = false;
-    std::exception_ptr createFailed;
-    Rows fresh;
+    OutboxWrite write = FinanceKeptWrites::newWrite(record() + QStringLiteral("/Create"),
+                                                    QStringLiteral("DebtReceipt.Create"), receiptFields());
+    Rows answer;
+    std::exception_ptr failed;
     try {
-        if (!m_baseline) {
-            QCoro::Task<Rows> before = createdDocuments(fields);
-            const Rows listedBefore = co_await std::move(before);
-            if (!self) {
-                co_return;
-            }
-            QSet<QString> baseline;
-            for (const Row &row : listedBefore) {
-                baseline.insert(row.value(QStringLiteral("Documento")).trimmed());
-            }
-            m_baseline = baseline;
-        }
-        sent = true;
-        try {
-            QCoro::Task<Rows> creating = sendOnce(&ReceiptDialog::m_createId, action, action, fields);
-            const Rows ignored = co_await std::move(creating);
-            Q_UNUSED(ignored);
-        } catch (...) {
-            // The documents listed afterwards tell whether it was made.
-            createFailed = std::current_exception();
-        }
-        if (!self) {
-            co_return;
-        }
-        QCoro::Task<Rows> after = createdDocuments(fields);
-        const Rows listedAfter = co_await std::move(after);
-        if (!self) {
-            co_return;
-        }
-        mpz_class sum = 0;
-        for (const Row &row : listedAfter) {
-            if (!m_baseline->contains(row.value(QStringLiteral("Documento")).trimmed())) {
-                fresh.append(row);
-                sum += OfficeNumber::debtCents(row.value(QStringLiteral("Valor_Total"), QStringLiteral("0")));
-            }
-        }
-        if (!fresh.isEmpty() && abs(sum) == total) {
-            // Listed, so made: there is nothing left to send again.
-            made = true;
-            m_createId.confirm();
-        } else if (!createFailed) {
-            failure = QStringLiteral("Não foi possível confirmar a criação. Não repita sem consultar os documentos.");
-        }
+        QCoro::Task<Rows> creating = FinanceKeptWrites::send(m_args.service, m_args.session, std::move(write));
+        answer = co_await std::move(creating);
     } catch (...) {
-        failure = OfficeFailureText::describe(std::current_exception());
+        failed = std::current_exception();
     }
     if (!self) {
         co_return;
     }
-    m_draft.busy = false;
-    if (sent && !made) {
-        if (createFailed && m_createId.held()) {
-            // No answer: the same receipt may be sent again, and is made once.
-            m_draft.createUnanswered = true;
-            failure = QString::fromUtf8(receiptCreateUnanswered);
-            askToCheck = false;
-        } else if (createFailed) {
-            // Refused, and nothing new listed: nothing was made; it may be corrected and sent
-            // again as a new receipt.
-            m_draft.createUnanswered = false;
-            m_baseline.reset();
-            failure = OfficeFailureText::describe(createFailed);
-            askToCheck = false;
-        } else {
-            // Made, but not confirmed by the list: from here only "Cancelar".
-            m_draft.created = true;
-        }
+    if (failed && FinanceKeptWrites::holds(*m_args.service, m_args.session, record())) {
+        // No answer: the same receipt goes once more as it went, under its id; still none, it
+        // stays kept and "Processar recebimento" sends it again.
+        QCoro::Task<bool> resent = resendKept();
+        co_await std::move(resent);
+        co_return;
     }
-    if (!failure.isEmpty()) {
-        m_draft.errorText = askToCheck ? failure + QLatin1Char('\n') + QString::fromUtf8(receiptDoNotRepeat) : failure;
+    if (failed) {
+        m_draft.busy = false;
+        {
+            // Refused in words (nothing was made), or not kept: said as it is.
+            m_draft.createUnanswered = false;
+            m_draft.errorText = OfficeFailureText::describe(failed);
+        }
         refresh();
         co_return;
     }
-    m_draft.created = true;
-    m_draft.createUnanswered = false;
-    refresh();
-    std::function<QCoro::Task<void>(Row row)> onPrint = m_args.onPrintDocument;
-    if (Navigator *navigator = Navigator::of(this)) {
-        navigator->popRoute(this, QVariant(true));
-    } else {
-        done(QDialog::Accepted);
+    if (!receiptReplyHolds(answer, QStringLiteral("Success"))) {
+        // Answered, but not as made: from here only "Cancelar", and the documents are looked at.
+        m_draft.busy = false;
+        m_draft.created = true;
+        m_draft.errorText = QStringLiteral("Não foi possível confirmar a criação. Não repita sem consultar os documentos.")
+            + QLatin1Char('\n') + QString::fromUtf8(receiptDoNotRepeat);
+        refresh();
+        co_return;
     }
-    TaskRunner::run(nullptr, receiptPrintEach(std::move(onPrint), std::move(fresh)));
+    co_await receiptMade(std::move(answer), QString());
 }
 
 QCoro::Task<bool> showReceiptDialog(QWidget *context, ReceiptDialogArgs args)

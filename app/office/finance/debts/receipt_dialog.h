@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/client/quenzor_action_id.h"
 #include "core/client/quenzor_session.h"
 #include "office/finance/debts/receipt_draft.h"
 #include "platform/app_export.h"
@@ -37,8 +36,7 @@ struct APP_EXPORT ReceiptDialogArgs
 };
 
 // "Processar recebimento": the receipt's type, series, dates and notes, the payments up to its
-// total, then the receipt made under one request id and confirmed by the documents the back end
-// lists before and after. The back end keeps the prepared debts and the payments; requests carry only fields.
+// total, then the receipt made under one request id, kept until the answer to that id. The back end keeps the prepared debts and the payments; requests carry only fields.
 // Closes with true once the receipt shows, and then prints every new document in turn.
 class APP_EXPORT ReceiptDialog : public QDialog
 {
@@ -77,10 +75,15 @@ public:
 private:
     QCoro::Task<Rows> call(QString action, Row fields = Row());
     QCoro::Task<Rows> createdDocuments(Row fields);
-    // Sends one payment under its action's request id and settles the id by the outcome.
+    // The record the receipt's writes are kept on: the entity's receipt.
+    QString record() const;
+    // Sends one new payment under a new request id, kept until its answer.
     QCoro::Task<Rows> sendPayment(Row fields);
-    // Sends one write under the id `id` holds for `target` and settles the id by the outcome.
-    QCoro::Task<Rows> sendOnce(QuenzorActionId ReceiptDialog::*id, QString target, QString action, Row fields);
+    // Sends the receipt's kept writes again as first sent, oldest first; true when the receipt
+    // was made by it (the dialog then closes or says so).
+    QCoro::Task<bool> resendKept();
+    // The receipt the answer names was made: read to show and print it, then closed.
+    QCoro::Task<void> receiptMade(Rows answer, QString sentence);
     Row receiptFields() const;
     // Takes a payment list read from the back end; false (and the payments unconfirmed)
     // when one of its amounts does not read.
@@ -89,12 +92,6 @@ private:
 
     ReceiptDialogArgs m_args;
     ReceiptDraft m_draft;
-    QuenzorActionId m_paymentId;
-    QuenzorActionId m_createId;
-    // The receipt's fields as first sent, and the documents listed before that first try: a
-    // retry sends the same and still finds a receipt an earlier try made.
-    Row m_createFields;
-    std::optional<QSet<QString>> m_baseline;
     ReceiptDocumentSection *m_documentSection = nullptr;
     ReceiptPaymentSection *m_paymentSection = nullptr;
     QLabel *m_error = nullptr;

@@ -179,23 +179,50 @@ QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString opera
     QPointer<KanbanCardDialogState> self(this);
     const std::shared_ptr<KanbanService> client = m_client;
     const QString card = m_card.id();
+    // Known before it goes: the fields may be read again while it is on its way.
+    const bool secret = carriesSecret(operation, fields);
     try {
         co_await client->write(operation, card, fields, comId);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        QString notKept;
         if (self) {
             id->settle(failure, comId);
-            KanbanKeptWrites::keep(*client, KanbanKeptWrites::cardRecord(card, operation, comId), operation, card, *id,
-                                   comId, fields);
+            const QString record = KanbanKeptWrites::cardRecord(card, operation, comId);
+            if (secret && id->held() && id->current() == comId) {
+                OutboxWrite write{record, operation, comId, OutboxWrite::officeRequest(card, fields), QLatin1String(""), 0};
+                write.carriesSecret = true;
+                notKept = WriteOutbox::notKeptText(KanbanKeptWrites::outbox(*client).keep(write));
+            } else {
+                KanbanKeptWrites::keep(*client, record, operation, card, *id, comId, fields);
+            }
         }
         if (self && !gone()) {
-            m_errorText = OfficeFailureText::describe(failure);
+            m_errorText = notKept.isEmpty() ? OfficeFailureText::describe(failure)
+                                            : OfficeFailureText::describe(failure) + QLatin1Char('\n') + notKept;
             m_writing = false;
             Q_EMIT stateChanged();
         }
         co_return false;
     }
     co_return true;
+}
+
+bool KanbanCardDialogState::carriesSecret(const QString &operation, const Row &fields) const
+{
+    if (operation != u"Save") {
+        return false;
+    }
+    // The save sends the changed fields inside one text: a field of password kind among them
+    // is a secret, whatever its name.
+    const QString values = fields.value(QStringLiteral("Values"));
+    for (const KanbanField &field : m_fields) {
+        if (field.type() == u"password"
+            && values.contains(QStringLiteral("<field id=\"%1\"").arg(field.id().toHtmlEscaped()))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, int tab)

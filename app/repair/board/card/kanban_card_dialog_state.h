@@ -133,6 +133,8 @@ private:
     void fillPlace();
     QCoro::Task<bool> confirmed(QString question);
     QCoro::Task<bool> send(QuenzorActionId *id, QString operation, Row fields, QString comId);
+    // Whether the write carries a field of password kind (the access code inside a save's Values).
+    bool carriesSecret(const QString &operation, const Row &fields) const;
     QCoro::Task<void> deleteRow(QString operation, std::optional<Row> fields, QString question, int tab);
 
     std::shared_ptr<KanbanService> m_client;
