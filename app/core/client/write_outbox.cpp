@@ -1,5 +1,6 @@
 #include "core/client/write_outbox.h"
 
+#include "core/texts/office_texts.h"
 #include "platform/seams.h"
 
 #include <QCoreApplication>
@@ -151,10 +152,7 @@ QSqlDatabase outboxDatabase()
         if (moved) {
             opened = openAt(path, database);
             if (opened == Opened::ready) {
-                damagedNotice() = QStringLiteral(
-                    "O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "
-                    "e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "
-                    "consulte os registos antes de as repetir.");
+                damagedNotice() = officeTexts().ui(QStringLiteral("outboxDamaged"));
             }
         }
     }

@@ -285,6 +285,6 @@ void ClassicSaleClose::showDamagedOutbox()
 {
     const QString notice = WriteOutbox::takeDamagedNotice();
     if (!notice.isEmpty() && m_host.page->isVisible()) {
-        SnackBar::show(m_host.page, notice);
+        SnackBar::show(m_host.page, m_host.text().ui(QStringLiteral("keptClosesDamaged")));
     }
 }
