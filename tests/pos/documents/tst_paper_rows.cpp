@@ -129,8 +129,8 @@ private Q_SLOTS:
         QCOMPARE(PosReceiptTextRules::wrapWords(text, width), lines);
     }
 
-    // An amount keeps its currency and a document number its type on one line: on the three
-    // widths of the rolls and in every language a document may carry.
+    // An amount keeps its currency, a percentage its sign and a document number its type on one
+    // line: on the three widths of the rolls and in every language a document may carry.
     void rowsKeepAmountsAndNumbersWhole_data()
     {
         QTest::addColumn<QString>("text");
@@ -140,6 +140,7 @@ private Q_SLOTS:
             const PosInvoiceLabels labels(language);
             const QByteArray name = language.localeKey().value_or(QStringLiteral("none")).toLatin1();
             const QList<std::pair<QString, QString>> rows{{labels.generalDiscount(), QStringLiteral("0,50 €")},
+                                                          {labels.generalDiscount(), QStringLiteral("12,5 %")},
                                                           {labels.document() + u':', QStringLiteral("FS A/9")},
                                                           {labels.paidAmount(), QStringLiteral("R$ 10,00")},
                                                           {labels.change(), QStringLiteral("1 234,50 EUR")}};
