@@ -2,6 +2,7 @@
 
 #include "controls/entity_map_address.h"
 #include "controls/map_frame_parts.h"
+#include "core/texts/pos_text.h"
 #include "platform/plugins/web_view.h"
 #include "platform/ui/dialog_room.h"
 
@@ -29,9 +30,9 @@ void EntityGoogleMap::setAddress(const QString &address)
     rebuild();
 }
 
-QString EntityGoogleMap::pageHtml(const QString &address)
+QString EntityGoogleMap::pageHtml(const QString &title, const QString &address)
 {
-    return mapEmbedPageHtml(QStringLiteral("Morada da entidade"), address);
+    return mapEmbedPageHtml(title, address);
 }
 
 void EntityGoogleMap::rebuild()
@@ -44,11 +45,11 @@ void EntityGoogleMap::rebuild()
     delete m_webView;
     delete m_prompt;
     if (m_shownAddress.isEmpty()) {
-        m_prompt = MapFrameParts::prompt(this, QStringLiteral("Preencha a morada da entidade para apresentar o mapa."),
+        m_prompt = MapFrameParts::prompt(this, PosText::of(this).ui(QStringLiteral("addressMapHint")),
                                          QStringLiteral("entityMapPrompt"));
         layout()->addWidget(m_prompt);
     } else {
-        m_webView = MapFrameParts::view(this, QStringLiteral("entityMapWebView"), pageHtml(m_shownAddress));
+        m_webView = MapFrameParts::view(this, QStringLiteral("entityMapWebView"), pageHtml(PosText::of(this).ui(QStringLiteral("address")), m_shownAddress));
         if (m_webView) {
             layout()->addWidget(m_webView);
         }

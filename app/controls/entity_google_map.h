@@ -20,8 +20,8 @@ public:
     // A different (trimmed) address replaces the web view with a new one.
     void setAddress(const QString &address);
 
-    // The page given to the web view for an address.
-    static QString pageHtml(const QString &address);
+    // The page given to the web view for an address, the frame named by `title`.
+    static QString pageHtml(const QString &title, const QString &address);
 
     WebViewWidget *webView() const;
     QLabel *prompt() const;

@@ -116,7 +116,7 @@ private Q_SLOTS:
         fakes.install();
         EntityGoogleMap map(address);
         QVERIFY(map.prompt());
-        QCOMPARE(map.prompt()->text(), QStringLiteral("Preencha a morada da entidade para apresentar o mapa."));
+        QCOMPARE(map.prompt()->text(), QStringLiteral("Indique a morada para localizar no mapa."));
         QVERIFY(!map.webView());
         QVERIFY(fakes.webView->views.isEmpty());
     }
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(fakes.webView->views.size(), 1);
         const QString expected = QStringLiteral(
             "<!DOCTYPE html><html><head><meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-            "</head><body style=\"margin:0\"><iframe title=\"Morada da entidade\" src=\"%1A+%26+B&amp;output=embed\" "
+            "</head><body style=\"margin:0\"><iframe title=\"Morada\" src=\"%1A+%26+B&amp;output=embed\" "
             "style=\"border:0;width:100%;height:100vh\"></iframe></body></html>")
                                      .arg(mapPrefix());
         QCOMPARE(fakes.webView->views.first()->html, expected);
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void sourceCannotLeaveItsAttribute()
     {
         // Whatever the address holds, the page keeps exactly one element with its one source.
-        const QString html = EntityGoogleMap::pageHtml(QStringLiteral("\"><script>alert(1)</script>'"));
+        const QString html = EntityGoogleMap::pageHtml(QStringLiteral("Morada"), QStringLiteral("\"><script>alert(1)</script>'"));
         QVERIFY(!html.contains(QStringLiteral("<script")));
         QCOMPARE(html.count(QStringLiteral("src=\"")), 1);
         QCOMPARE(html.count(QLatin1Char('"')), 12);

@@ -1,5 +1,6 @@
 #include "core/client/write_outbox.h"
 
+#include "core/texts/office_texts.h"
 #include "platform/seams.h"
 
 #include <QCoreApplication>
@@ -241,10 +242,7 @@ Opened setAsideAndStartAgain(const QString &path, QSqlDatabase &database)
     }
     const Opened opened = openAt(path, database);
     if (opened == Opened::ready) {
-        damagedNotice() = QStringLiteral(
-            "O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "
-            "e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "
-            "consulte os registos antes de as repetir.");
+        damagedNotice() = QStringLiteral("outboxDamaged");
     }
     return opened;
 }
@@ -268,10 +266,7 @@ QSqlDatabase outboxDatabase()
     }
     newerFile() = opened == Opened::newer;
     if (newerFile() && !std::exchange(newerTold(), true)) {
-        damagedNotice() = QStringLiteral(
-            "O registo das gravações por confirmar deste computador é de uma versão mais recente do programa: "
-            "fica como está, para essa versão, e esta não guarda gravações por confirmar. Use a versão mais "
-            "recente do programa.");
+        damagedNotice() = QStringLiteral("outboxNewer");
     }
     return opened == Opened::ready ? database : QSqlDatabase();
 }
@@ -573,6 +568,12 @@ bool WriteOutbox::holdsSecret(const QString &request)
 }
 
 QString WriteOutbox::takeDamagedNotice()
+{
+    const QString key = takeNoticeKey();
+    return key.isEmpty() ? QString() : officeTexts().ui(key);
+}
+
+QString WriteOutbox::takeNoticeKey()
 {
     outboxDatabase();
     return std::exchange(damagedNotice(), QString());

@@ -101,6 +101,9 @@ public:
     // program runs), or a newer program's file was found and left untouched, the sentence that
     // says so; empty otherwise, and after it was taken.
     static QString takeDamagedNotice();
+    // The same notice as its key in the text tables ("outboxDamaged", "outboxNewer"), for a
+    // screen that says it in its own language.
+    static QString takeNoticeKey();
     // The version of the table this program writes (SQLite's user_version).
     static constexpr int schemaVersion = 2;
 

@@ -107,6 +107,18 @@ std::optional<QString> PosInvoiceLabels::invoice(const QString &key) const
     return posInvoiceLabelsFind(QStringLiteral("pt_PT"), key);
 }
 
+QString PosInvoiceLabels::itemDetails(const QString &details) const
+{
+    static const QString rounding = QStringLiteral(" arred.");
+    QStringList lines = details.split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(rounding)) {
+            line = line.chopped(rounding.size() - 1) + label(u"arred.", QStringLiteral("invoiceRounding"));
+        }
+    }
+    return lines.join(u'\n');
+}
+
 namespace {
 // The label key of a printed title, whatever its spelling (with or without accents, "FACTURA"
 // or "FATURA", a hyphen or a blank); empty for a title without one.

@@ -26,6 +26,9 @@ public:
     // The title's second line; "" with no second language, other titles unchanged.
     QString documentTitle(const QString &title) const;
     QString paymentStatusValue(const QString &status) const;
+    // An article's details as printed: the rounding a line's discount states ("arred.") in both
+    // languages.
+    QString itemDetails(const QString &details) const;
     bool hasSecondDocumentTitle() const;
 
     QString date() const;

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QTest::newRow("refused, English session, Portuguese screen")
             << refused << "en" << "pt" << "Indique a referência.";
         QTest::newRow("refused, Portuguese session, German screen")
-            << refused << "pt" << "de" << "Die eingegebenen Daten sind ungültig. Bitte prüfen und erneut versuchen.";
+            << refused << "pt" << "de" << "Die eingegebenen Daten sind ungültig. Bitte prüfen Sie sie und versuchen Sie es erneut.";
         QTest::newRow("session ended, Portuguese session, German screen")
             << ended << "pt" << "de" << "Die Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.";
         // A system service's own words are technical in every language.

@@ -149,7 +149,41 @@ const QSet<QString> &screenPortugueseWords()
               "preco",       "precos",      "produto",     "produtos",    "quantidade",  "recibo",      "remover",
               "repetir",     "resumo",      "sair",        "seguinte",    "sem",         "sim",         "subtotal",
               "talao",       "tentar",      "terminal",    "total",       "transferencia", "troco",     "utilizador",
-              "valor",       "vendedor",    "voltar",      "configuracao", "ligacao",    "impressora"}) {
+              "valor",       "vendedor",    "voltar",      "configuracao", "ligacao",     "impressora",  "linha",
+              "linhas",      "cozinha",     "esplanada",   "sala",        "salas",       "balcao",      "reservada",
+              "reservado",   "multibanco",  "caixa",       "conta",       "contas",      "venda",       "vendas",
+              "fatura",      "faturas",     "factura",     "encomenda",   "encomendas",  "pedido",      "pedidos",
+              "entrega",     "fecho",       "fechos",      "turno",       "cartao",      "senha",       "hoje",
+              "ontem",       "semana",      "hora",        "horas",       "pesquisa",    "resultado",   "resultados",
+              "lista",       "opcoes",      "mais",        "menos",       "todos",       "todas",       "lugar",
+              "lugares",     "pessoa",      "pessoas",     "unidade",     "unidades",    "recibos",     "notas",
+              "nota",        "guia",        "guias",       "saldo",       "pendentes",   "gravado",     "guardado",
+              "enviado",     "anulado",     "anulada",     "emitido",     "emitida",     "faturado",    "faturada",
+              "carregar",    "atualizado",  "aguarde",     "procurar"}) {
+            out.insert(QString::fromUtf8(word));
+        }
+        return out;
+    }();
+    return words;
+}
+
+// English words a caption would write alone: English is another language to a German cashier too.
+const QSet<QString> &screenEnglishWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const char *word :
+             {"error",   "errors",   "warning", "done",     "failed",   "printer",  "printers", "cancel",  "close",
+              "save",    "delete",   "open",    "print",    "yes",      "no",       "settings", "search",  "table",
+              "tables",  "customer", "customers", "ticket", "tickets",  "payment",  "payments", "cash",    "card",
+              "history", "back",     "next",    "previous", "retry",    "loading",  "confirm",  "send",    "add",
+              "remove",  "edit",     "address", "quantity", "price",    "discount", "items",    "item",    "change",
+              "success", "saved",    "sent",    "unknown",  "none",     "empty",    "ready",    "busy",    "free",
+              "occupied", "closed",  "paid",    "order",    "orders",   "receipt",  "invoice",  "document",
+              "documents", "reports", "report", "login",    "logout",   "exit",     "help",     "info",    "notice",
+              "attention", "pending", "products", "product", "category", "categories", "seller", "user", "users",
+              "password", "company", "connection", "offline", "online", "apply",    "clear",    "reset",   "refresh",
+              "update",  "finish",   "continue", "select",  "choose",   "new",      "today",    "yesterday"}) {
             out.insert(QString::fromUtf8(word));
         }
         return out;
@@ -185,6 +219,36 @@ bool screenTextIsPortugueseWord(const QString &text)
     const QString word = m.captured(1);
     const bool accented = std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter() && c.unicode() > 127; });
     return accented || screenPortugueseWords().contains(word.toLower());
+}
+
+// One English word, capitalised as a caption is, alone or with its closing mark.
+bool screenTextIsEnglishWord(const QString &text)
+{
+    static const QRegularExpression single(QStringLiteral("^\\s*(\\p{Lu}[a-z]+)[.:!?…]?\\s*$"));
+    const QRegularExpressionMatch m = single.match(text);
+    return m.hasMatch() && screenEnglishWords().contains(m.captured(1).toLower());
+}
+
+// A word with a count, a number or a value beside it ("Mesa %1", "%1 artigos", "Erro: %1",
+// "1 linha"): what is left without them is one word a Portuguese or an English screen writes.
+bool screenTextIsCountedWord(const QString &text)
+{
+    // A number glued to letters ("Morada1") names a field.
+    static const QRegularExpression value(
+        QStringLiteral("%\\d+|\\{[A-Za-z_][A-Za-z0-9_]*\\}|\\bx\\b|(?<!\\p{L})\\d+(?:[.,]\\d+)*(?!\\p{L})"));
+    static const QRegularExpression word(QStringLiteral("^[\\s:.,;()#/+-]*(\\p{L}[\\p{L}'-]*)[\\s:.,;()!?…#/+-]*$"));
+    QString rest = text;
+    if (rest.replace(value, QStringLiteral(" ")) == text) {
+        return false;
+    }
+    const QRegularExpressionMatch m = word.match(rest);
+    if (!m.hasMatch()) {
+        return false;
+    }
+    const QString found = m.captured(1);
+    const bool accented = std::any_of(found.cbegin(), found.cend(), [](QChar c) { return c.isLetter() && c.unicode() > 127; });
+    const QString lower = found.toLower();
+    return found.size() > 1 && (accented || screenPortugueseWords().contains(lower) || screenEnglishWords().contains(lower));
 }
 
 // Whether the single word `match` found in `line` names a record's field, a setting or a key:
@@ -259,7 +323,15 @@ bool screenTextIsShown(const QString &line, const QRegularExpressionMatch &match
     if ((joinedBefore.match(before).hasMatch() || joinedAfter.match(after).hasMatch()) && text.contains(prose)) {
         return true;
     }
-    return screenTextIsPortugueseWord(text) && !named.match(before).hasMatch() && !screenWordIsAName(line, match);
+    // An English word names a field of the wire as often as a caption: it counts where it is
+    // handed to a message, returned, assigned or joined to a value.
+    static const QRegularExpression handed(QStringLiteral(
+        "(?:\\b(?:warning|information|critical|question|about|show)\\s*\\([^()]*,\\s*|\\breturn\\s+|[^=!<>]=\\s*)$"));
+    const bool english = screenTextIsEnglishWord(text)
+                         && (handed.match(before).hasMatch() || joinedBefore.match(before).hasMatch()
+                             || joinedAfter.match(after).hasMatch());
+    return (screenTextIsPortugueseWord(text) || english || screenTextIsCountedWord(text))
+           && !named.match(before).hasMatch() && !screenWordIsAName(line, match);
 }
 
 // Lines whose texts never reach a user: comments, logs, and a caller's breach of a function's

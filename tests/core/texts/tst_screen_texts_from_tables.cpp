@@ -22,12 +22,13 @@ namespace {
 // Folders below app/ whose screens follow the chosen language, with the services whose refusals
 // reach them: the point of sale whole, its customer screens, the settings, the sign-in, the
 // assistant, the print preview with the print addresses whose refusals it shows, the shared
-// controls the sale screen opens and the service client every screen talks through. Sources
+// controls and widgets the sale screen opens and the service client every screen talks through. Sources
 // and headers alike. The office's own screens are Portuguese by decision and are not read here.
 const QStringList screenTextFolders{QStringLiteral("pos"),        QStringLiteral("entities/pos"),
                                     QStringLiteral("settings"),   QStringLiteral("signin"),
                                     QStringLiteral("assistant"),  QStringLiteral("office/print"),
-                                    QStringLiteral("controls"),   QStringLiteral("core/client")};
+                                    QStringLiteral("controls"),   QStringLiteral("core/client"),
+                                    QStringLiteral("platform/ui")};
 
 // What those folders hold that is not read in the user's language:
 bool screenTextSkipped(const QString &relative)
@@ -107,7 +108,11 @@ const QHash<QString, QSet<QString>> &allowedTexts()
         {QStringLiteral("pos/protocol/readers/pos_fiscal_parser.cpp"), {QStringLiteral("Cliente")}},
         {QStringLiteral("pos/protocol/pos_temporary_service.cpp"), {QStringLiteral("Empresa")}},
         {QStringLiteral("pos/models/pos_payment_method_names.cpp"),
-          {QStringLiteral("Numerário"), QStringLiteral("Cheque")}},
+          {QStringLiteral("Numerário"), QStringLiteral("Cheque"), QStringLiteral("Multibanco")}},
+        // The palette's colour names, stored in records and found by name.
+        {QStringLiteral("platform/ui/colour_palette.cpp"),
+          {QStringLiteral("light blue"), QStringLiteral("light green"), QStringLiteral("deep orange"),
+           QStringLiteral("blue grey")}},
         {QStringLiteral("pos/reports/pos_report_print_layout.cpp"),
           {QStringLiteral("Descrição"), QStringLiteral("Documento"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
            QStringLiteral("Total"), QStringLiteral("Quantidade"), QStringLiteral("Referência")}},
@@ -177,12 +182,10 @@ const QHash<QString, QSet<QString>> &allowedTexts()
         // office is Portuguese by decision, and the point of sale's describer puts its own text in their
         // place (a code other than the service's refusal shows the general server error).
         {QStringLiteral("controls/lookup_value.cpp"), {QStringLiteral("Sem descrição")}},
-        {QStringLiteral("controls/open_print_uri.cpp"),
-          {QStringLiteral("Não foi possível abrir o navegador para a impressão.")}},
+        {QStringLiteral("platform/ui/unsaved_edits_guard.cpp"),
+          {QStringLiteral("Descartar as alterações?"), QStringLiteral("Descartar"), QStringLiteral("Continuar a editar"),
+           QStringLiteral("Alterações por gravar")}},
         {QStringLiteral("controls/search_date_field.cpp"), {QStringLiteral("Escolher ")}},
-        {QStringLiteral("controls/entity_google_map.cpp"),
-          {QStringLiteral("Morada da entidade"),
-           QStringLiteral("Preencha a morada da entidade para apresentar o mapa.")}},
         {QStringLiteral("controls/jq_value_list.cpp"), {QStringLiteral("Escolher valor")}},
         {QStringLiteral("controls/search_pick_dialog.cpp"),
           {QStringLiteral("Pesquisar"), QStringLiteral("O serviço não respondeu ao pedido. Tente novamente."),
@@ -211,17 +214,11 @@ const QHash<QString, QSet<QString>> &allowedTexts()
           {QStringLiteral("Este pedido é grande demais para ficar guardado: se não ficou gravado, terá de o "),
            QStringLiteral("fazer de novo."),
            QStringLiteral("Não foi possível guardar este pedido no computador: se não ficou gravado, terá de o "),
-           QStringLiteral("O registo das gravações por confirmar deste computador estava danificado: foi posto de parte "),
-           QStringLiteral("e começou-se um novo. Gravações que estivessem por confirmar não são oferecidas de novo: "),
-           QStringLiteral("consulte os registos antes de as repetir."),
            QStringLiteral("Este pedido leva uma senha ou um PIN, que não ficam guardados no computador: se não "),
            QStringLiteral("ficou gravado, terá de o fazer de novo."),
            QStringLiteral("O registo das gravações por confirmar deste computador é de uma versão mais recente "),
            QStringLiteral("do programa e esta não o altera: este pedido não fica guardado. Se não ficou gravado, "),
-           QStringLiteral("terá de o fazer de novo."),
-           QStringLiteral("O registo das gravações por confirmar deste computador é de uma versão mais recente do programa: "),
-           QStringLiteral("fica como está, para essa versão, e esta não guarda gravações por confirmar. Use a versão mais "),
-           QStringLiteral("recente do programa.")}},
+           QStringLiteral("terá de o fazer de novo.")}},
         {QStringLiteral("core/client/kept_write_rule.cpp"),
           {QStringLiteral("A gravação que tinha ficado sem resposta do servidor ficou feita, uma só vez: o registo "),
            QStringLiteral("mostra-a como está agora."),
@@ -337,6 +334,26 @@ private Q_SLOTS:
         QTest::newRow("a field read by name") << "    const QString n = row.value(QStringLiteral(\"Número\"));" << false;
         QTest::newRow("a field written by name") << "    out.insert(QStringLiteral(\"Numero\"), number);" << false;
         QTest::newRow("an English word") << "    m_mode = QStringLiteral(\"closed\");" << false;
+        QTest::newRow("one English word as a message's title")
+            << "    QMessageBox::warning(this, QStringLiteral(\"Error\"), message);" << true;
+        QTest::newRow("one English word as a message") << "    QMessageBox::information(this, title, QStringLiteral(\"Done.\"));" << true;
+        QTest::newRow("one English word joined to a name")
+            << "    return QStringLiteral(\"Printer\") + QLatin1Char(' ') + name;" << true;
+        QTest::newRow("an English acronym with a value") << "    return QStringLiteral(\"API %1\").arg(n);" << false;
+        // A word with a count, a number or a value beside it.
+        QTest::newRow("a word before a number") << "    return QStringLiteral(\"Mesa %1\").arg(table);" << true;
+        QTest::newRow("a count before a word") << "    label->setText(QStringLiteral(\"%1 artigos\").arg(count));" << true;
+        QTest::newRow("a title before a reason") << "    SnackBar::show(page, QStringLiteral(\"Erro: %1\").arg(why));" << true;
+        QTest::newRow("a number before a word")
+            << "    return n == 1 ? QStringLiteral(\"1 linha\") : QStringLiteral(\"%1 linhas\").arg(n);" << true;
+        QTest::newRow("a value and its unit") << "    return QStringLiteral(\"%1 ms\").arg(elapsed);" << false;
+        QTest::newRow("two values") << "    return QStringLiteral(\"%1 %2\").arg(a, b);" << false;
+        // Portuguese words without an accent.
+        QTest::newRow("unaccented words in a list")
+            << "    static const QStringList zones{QStringLiteral(\"Cozinha\"), QStringLiteral(\"Esplanada\")};" << true;
+        QTest::newRow("an unaccented word into a box")
+            << "    box->addItems({QStringLiteral(\"Multibanco\"), QStringLiteral(\"Visa\")});" << true;
+        QTest::newRow("an unaccented word chosen") << "    m_caption = open ? QString() : QStringLiteral(\"Reservada\");" << true;
         // A sentence that quotes a value, in every form a literal takes.
         QTest::newRow("escaped quotes, QStringLiteral")
             << "    throw StateError(QStringLiteral(\"O perfil \\\"%1\\\" não existe.\").arg(name));" << true;

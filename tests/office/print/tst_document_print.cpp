@@ -230,6 +230,9 @@ private Q_SLOTS:
             const auto error = outcome.errorAs<StateError>();
             QVERIFY(error);
             QCOMPARE(error->message(), QStringLiteral("Não foi possível abrir o navegador para a impressão."));
+            // The preview is in the reader's language: so is its failure.
+            QCOMPARE(FailureText::describe(outcome.error, PosText::fromCode(QStringLiteral("de"))),
+                     QStringLiteral("Der Browser konnte zum Drucken nicht geöffnet werden."));
         }
     }
 

@@ -26,7 +26,7 @@ const QStringList kKeys = {
     QStringLiteral("invoiceGrossTotal"),    QStringLiteral("invoiceDiscounts"),  QStringLiteral("invoiceDocument"),
     QStringLiteral("invoiceTableCommand"),  QStringLiteral("invoiceServiceCharge"),
     QStringLiteral("tablePreviewTitle"),    QStringLiteral("transportGuideTitle"), QStringLiteral("entryGuideTitle"),
-    QStringLiteral("invoiceGeneralDiscount"),
+    QStringLiteral("invoiceGeneralDiscount"), QStringLiteral("invoiceRounding"),
 };
 
 QJsonObject asset()

@@ -4,6 +4,8 @@
 #include "pos/documents/paper/document_paper.h"
 #include "pos/documents/paper/invoice_pdf_builder.h"
 #include "pos/documents/paper/pos_invoice_pdf.h"
+#include "pos/documents/pos_invoice_labels.h"
+#include "pos/documents/pos_payment_words.h"
 
 #include "../receipt_samples.h"
 #include "await_task.h"
@@ -90,6 +92,34 @@ PosInvoice withUniqueId(const QString &id)
     invoice.uniqueId = id;
     invoice.customer.vat = QStringLiteral("123456789");
     return invoice;
+}
+
+// A ticket whose labelled rows are long in every language: discounts with a general one, a
+// payment in parts, and the status the builder gave it.
+PosInvoice longLabelsTicket(const QString &generalDiscount, const QString &status)
+{
+    PosInvoice invoice = ReceiptSamples::simplifiedWithGeneralDiscount();
+    invoice.generalDiscount = generalDiscount;
+    invoice.grossSubtotal = QStringLiteral("1.234,56");
+    invoice.discounts = QStringLiteral("1.000,00");
+    invoice.payment->status = status;
+    return invoice;
+}
+
+// The words of `text` that no line of `lines` holds whole: each found between blanks, the
+// line's ends or the marks around a label (":", "/", brackets).
+QStringList wordsNotWhole(const QString &text, const QStringList &lines)
+{
+    QStringList broken;
+    const QString paper = lines.join(u'\n');
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QRegularExpression whole(QStringLiteral("(^|[\\s:/(])%1($|[\\s:/),])").arg(QRegularExpression::escape(word)),
+                                       QRegularExpression::MultilineOption);
+        if (!whole.match(paper).hasMatch()) {
+            broken.append(word);
+        }
+    }
+    return broken;
 }
 
 } // namespace
@@ -347,6 +377,57 @@ private Q_SLOTS:
         const ZXing::Result result = ZXing::ReadBarcode(view, hints);
         QVERIFY(result.isValid());
         QCOMPARE(QString::fromStdString(result.text()), *invoice.qrCode);
+    }
+
+    // Every label and value of the printed PDF reads whole on both rolls in every language a
+    // document carries: a label too long for the room beside its value wraps between words,
+    // and a percentage keeps its sign.
+    void labelsBreakOnlyBetweenWords_data()
+    {
+        QTest::addColumn<PosDocumentLanguage>("language");
+        QTest::addColumn<PosInvoicePdfPaperSize>("size");
+        QTest::addColumn<QString>("generalDiscount");
+        QTest::addColumn<QString>("status");
+        for (const PosDocumentLanguage language : PosDocumentLanguage::values()) {
+            const QByteArray name = language.localeKey().value_or(QStringLiteral("none")).toLatin1();
+            for (const PosInvoicePdfPaperSize size : {PosInvoicePdfPaperSize::mm58, PosInvoicePdfPaperSize::mm80}) {
+                const char *roll = size == PosInvoicePdfPaperSize::mm58 ? "58" : "80";
+                QTest::addRow("%s %s mm, partly paid", name.constData(), roll)
+                    << language << size << QStringLiteral("5 %") << QStringLiteral("Pagamento parcial");
+                QTest::addRow("%s %s mm, paid", name.constData(), roll)
+                    << language << size << QStringLiteral("12,5 %") << QStringLiteral("Totalmente pago");
+            }
+        }
+    }
+    void labelsBreakOnlyBetweenWords()
+    {
+        QFETCH(PosDocumentLanguage, language);
+        QFETCH(PosInvoicePdfPaperSize, size);
+        QFETCH(QString, generalDiscount);
+        QFETCH(QString, status);
+        const PosInvoice invoice = longLabelsTicket(generalDiscount, status);
+        const PosInvoiceLabels labels(language);
+        ReadBack pdf(buildPdf(invoice, size, language));
+        const QStringList lines = pdf.lines();
+        QStringList texts{labels.paymentStatus(),
+                          labels.paymentStatusValue(status),
+                          labels.grossTotal(),
+                          labels.discounts(),
+                          labels.generalDiscount() + u' ' + generalDiscount,
+                          labels.paidAmount(),
+                          PosInvoiceLabels::dual(QStringLiteral("Subtotal"), labels.invoice(QStringLiteral("invoiceSubtotal"))),
+                          PosInvoiceLabels::dual(QStringLiteral("Impostos"), labels.invoice(QStringLiteral("invoiceTaxes"))),
+                          PosInvoiceLabels::dual(QStringLiteral("PAGAMENTO"), labels.invoice(QStringLiteral("invoicePayment")))};
+        for (const PosInvoicePaymentPart &part : invoice.payment->paymentParts) {
+            texts.append(PosPaymentWords::onPaper(part.paymentType, part.method, language));
+        }
+        for (const QString &text : std::as_const(texts)) {
+            const QStringList broken = wordsNotWhole(text, lines);
+            QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u',') + u'\n' + lines.join(u'\n')));
+        }
+        for (const QString &line : lines) {
+            QVERIFY2(!line.startsWith(u'%'), qPrintable(lines.join(u'\n')));
+        }
     }
 
     // The screen and the PDF share one block list: the same texts in the same order.

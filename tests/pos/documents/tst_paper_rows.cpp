@@ -129,8 +129,8 @@ private Q_SLOTS:
         QCOMPARE(PosReceiptTextRules::wrapWords(text, width), lines);
     }
 
-    // An amount keeps its currency and a document number its type on one line: on the three
-    // widths of the rolls and in every language a document may carry.
+    // An amount keeps its currency, a percentage its sign and a document number its type on one
+    // line: on the three widths of the rolls and in every language a document may carry.
     void rowsKeepAmountsAndNumbersWhole_data()
     {
         QTest::addColumn<QString>("text");
@@ -140,6 +140,7 @@ private Q_SLOTS:
             const PosInvoiceLabels labels(language);
             const QByteArray name = language.localeKey().value_or(QStringLiteral("none")).toLatin1();
             const QList<std::pair<QString, QString>> rows{{labels.generalDiscount(), QStringLiteral("0,50 €")},
+                                                          {labels.generalDiscount(), QStringLiteral("12,5 %")},
                                                           {labels.document() + u':', QStringLiteral("FS A/9")},
                                                           {labels.paidAmount(), QStringLiteral("R$ 10,00")},
                                                           {labels.change(), QStringLiteral("1 234,50 EUR")}};
@@ -278,6 +279,31 @@ private Q_SLOTS:
         const InvoicePaperBlock general = blocks.value(discountsPdf + 1);
         QVERIFY(general.partOfAbove);
         QCOMPARE(general.describe(), QStringLiteral("  ") + labels.generalDiscount() + QStringLiteral(" 5 % | 0,30"));
+    }
+
+    // The rounding a line's discount states reads in both languages on every paper.
+    void roundingInTheSecondLanguage_data()
+    {
+        QTest::addColumn<PosDocumentLanguage>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Portuguese") << PosDocumentLanguage() << "0,11 + 0,01 arred.";
+        QTest::newRow("Brazilian, the same word") << PosDocumentLanguage(PosDocumentLanguage::ptBr) << "0,11 + 0,01 arred.";
+        QTest::newRow("German") << PosDocumentLanguage(PosDocumentLanguage::deDe) << "0,11 + 0,01 arred. / Rundung";
+        QTest::newRow("Irish") << PosDocumentLanguage(PosDocumentLanguage::gaIe) << "0,11 + 0,01 arred. / slánú";
+    }
+    void roundingInTheSecondLanguage()
+    {
+        QFETCH(PosDocumentLanguage, language);
+        QFETCH(QString, said);
+        PosInvoice invoice = ReceiptSamples::simplifiedInvoice();
+        invoice.items.first().details = QStringLiteral("sem gelo\n-10% (-0,12) = 0,11 + 0,01 arred.");
+        const QString text58 = PosInvoicePortugalTextFormatter::format(invoice, language).join(u' ');
+        const QString ticket80 = ticketText(invoice, PrinterPaperSize::mm80, language);
+        const QString pdf = paperText(InvoicePdfBuilder::content(invoice, language));
+        for (const QString &paper : {text58.simplified(), ticket80, pdf}) {
+            QVERIFY2(paper.contains(said), qPrintable(paper));
+            QVERIFY2(paper.contains(QStringLiteral("sem gelo")), qPrintable(paper));
+        }
     }
 
     // One lookup names a method: the code first, else the name a back end gave it.

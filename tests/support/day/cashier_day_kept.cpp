@@ -6,6 +6,7 @@
 #include "await_task.h"
 
 #include "core/client/write_outbox.h"
+#include "core/texts/pos_text.h"
 #include "platform/ui/snack_bar.h"
 #include "pos/sale/classic_ticket.h"
 #include "pos/sale/classic_workspace.h"
@@ -131,7 +132,7 @@ QString CashierDay::afterOpen(const CashierSale &sale)
         if (aside.isEmpty()) {
             return QStringLiteral("the damaged outbox file was not moved aside");
         }
-        if (!SnackBar::currentText(m_workspace).startsWith(QStringLiteral("O registo das gravações por confirmar"))) {
+        if (SnackBar::currentText(m_workspace) != PosText::of(m_workspace).ui(QStringLiteral("keptClosesDamaged"))) {
             return QStringLiteral("the till did not say the outbox was damaged; it shows: %1")
                 .arg(SnackBar::currentText(m_workspace));
         }

@@ -58,6 +58,16 @@ PaperTextLines paperWrap(const QString &text, const QFont &font, double width, d
     return out;
 }
 
+// The width of the widest piece of `text` that must stay on one line.
+double paperLongestWord(const QString &text, const QFontMetricsF &metrics)
+{
+    double widest = 0;
+    for (const QString &word : PosReceiptTextRules::keepTogether(text).split(u' ', Qt::SkipEmptyParts)) {
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    return widest;
+}
+
 double paperAlignedX(Qt::Alignment alignment, double left, double width, double textWidth)
 {
     if (alignment & Qt::AlignHCenter) {
@@ -189,28 +199,49 @@ double InvoicePaperPainter::labelRow(const InvoicePaperBlock &block, double y, Q
     const QFont font = m_metrics.font(block.style, m_device);
     const double factor = m_metrics.style(block.style).lineHeight;
     const double width = m_metrics.textWidth();
+    const QString labelText = block.cells.value(0).text;
     const QString value = cellText(block.cells.value(1));
     const QFontMetricsF metrics = m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
-    double valueWidth = metrics.horizontalAdvance(value);
-    double labelWidth = width - valueWidth - m_metrics.cellSpacing;
-    if (m_metrics.onScreen && block.equalColumnsOnScreen) {
-        labelWidth = width / 2;
-        valueWidth = width / 2;
-    }
     // A row counted in the one above starts further in, under that row's label.
     const double indent = block.partOfAbove ? metrics.horizontalAdvance(QStringLiteral("MMM")) : 0.0;
-    labelWidth -= indent;
-    const PaperTextLines label = paperWrap(block.cells.value(0).text, font, std::max(labelWidth, 1.0), factor, m_device);
-    const PaperTextLines shown = paperWrap(value, font, std::max(valueWidth, 1.0) + 1, factor, m_device);
-    const double height = std::max(label.height(), shown.height());
+    const double room = width - indent;
     if (painter) {
         painter->setFont(font);
     }
-    paperDrawLines(painter, label, Qt::AlignLeft, m_metrics.marginLeft + indent, labelWidth,
-                   y + (height - label.height()) / 2);
-    paperDrawLines(painter, shown, Qt::AlignRight, m_metrics.marginLeft + width - valueWidth, valueWidth,
-                   y + (height - shown.height()) / 2);
-    return height;
+    if (m_metrics.onScreen && block.equalColumnsOnScreen) {
+        const double half = width / 2;
+        const PaperTextLines label = paperWrap(labelText, font, std::max(half - indent, 1.0), factor, m_device);
+        const PaperTextLines shown = paperWrap(value, font, half + 1, factor, m_device);
+        const double height = std::max(label.height(), shown.height());
+        paperDrawLines(painter, label, Qt::AlignLeft, m_metrics.marginLeft + indent, half - indent,
+                       y + (height - label.height()) / 2);
+        paperDrawLines(painter, shown, Qt::AlignRight, m_metrics.marginLeft + half, half,
+                       y + (height - shown.height()) / 2);
+        return height;
+    }
+    // As on the text ticket: the label beside the value when each of its words fits there, else
+    // the label across the row, broken between words, and the value on its last line or below.
+    const double valueWidth = std::min(metrics.horizontalAdvance(value), room);
+    const double beside = room - valueWidth - m_metrics.cellSpacing;
+    const PaperTextLines shown = paperWrap(value, font, valueWidth + 1, factor, m_device);
+    if (paperLongestWord(labelText, metrics) <= beside) {
+        const PaperTextLines label = paperWrap(labelText, font, beside, factor, m_device);
+        if (label.lines.size() <= 2) {
+            const double height = std::max(label.height(), shown.height());
+            paperDrawLines(painter, label, Qt::AlignLeft, m_metrics.marginLeft + indent, beside,
+                           y + (height - label.height()) / 2);
+            paperDrawLines(painter, shown, Qt::AlignRight, m_metrics.marginLeft + width - valueWidth, valueWidth,
+                           y + (height - shown.height()) / 2);
+            return height;
+        }
+    }
+    const PaperTextLines label = paperWrap(labelText, font, room, factor, m_device);
+    paperDrawLines(painter, label, Qt::AlignLeft, m_metrics.marginLeft + indent, room, y);
+    const bool onLastLine =
+        shown.lines.size() == 1 && label.widths.constLast() + m_metrics.cellSpacing + valueWidth <= room;
+    const double valueTop = onLastLine ? y + label.height() - label.lineHeight : y + label.height();
+    paperDrawLines(painter, shown, Qt::AlignRight, m_metrics.marginLeft + width - valueWidth, valueWidth, valueTop);
+    return valueTop - y + shown.height();
 }
 
 double InvoicePaperPainter::columns(const InvoicePaperBlock &block, double y, QPainter *painter) const

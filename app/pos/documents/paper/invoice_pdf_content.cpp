@@ -131,7 +131,7 @@ private:
                                     {DocumentPaper::rate(item.vatRate), Qt::AlignHCenter},
                                     {DocumentPaper::money(item.lineTotal), Qt::AlignRight, true, true}}));
             }
-            const QString details = DocumentPaper::cleanDetail(item.details);
+            const QString details = DocumentPaper::cleanDetail(m_labels.itemDetails(item.details));
             if (!details.isEmpty()) {
                 gap(2, 2);
                 add(Block::text(Style::itemDetails, details, Qt::AlignLeft));

@@ -144,7 +144,7 @@ QByteArray ThermalTicket80::items(EscPosGenerator &generator, const PosInvoice &
                                       {a.value_or(QStringLiteral("Valor")) + QLatin1Char(' ') + total, 6, Styles::boldRight()}});
             }
         }
-        const QString details = Rules::cleanDetail(item.details);
+        const QString details = Rules::cleanDetail(labels.itemDetails(item.details));
         if (!details.isEmpty()) {
             out += generator.text(details, Styles::small());
         }

@@ -184,7 +184,7 @@ void receiptItems(ReceiptLines &out, const PosInvoice &invoice, const PosInvoice
             }
         }
         if (Rules::hasValue(item.details)) {
-            out.addWrapped(Rules::cleanDetail(item.details));
+            out.addWrapped(Rules::cleanDetail(labels.itemDetails(item.details)));
         }
         if (!deliveryNote && Rules::hasValue(item.law)) {
             out.addWrapped(out.dual(u"Lei", QStringLiteral("invoiceLaw")) + QStringLiteral(": ") + Rules::cleanDetail(item.law));

@@ -161,6 +161,7 @@ QString PosReceiptTextRules::keepTogether(const QString &text, QChar glue)
     static const QRegularExpression currency(QStringLiteral("^(?:€|\\$|£|R\\$|EUR|CHF|USD|GBP|BRL)[).,;:]?$"));
     static const QRegularExpression amount(QStringLiteral("\\d[.,]?\\)?$"));
     static const QRegularExpression amountAfter(QStringLiteral("^\\(?[-+−]?\\d"));
+    static const QRegularExpression percent(QStringLiteral("^%[).,;:]?$"));
     static const QRegularExpression documentType(QStringLiteral("^[A-Z]{1,4}$"));
     static const QRegularExpression documentNumber(QStringLiteral("^[\\w.-]*/\\d+[.,;:)]?$"));
     // "1 234,50": a thousands group.
@@ -178,7 +179,7 @@ QString PosReceiptTextRules::keepTogether(const QString &text, QChar glue)
         }
         const QString before = out.mid(start, blank - start);
         const QString after = out.mid(blank + 1, end - blank - 1);
-        if ((currency.match(after).hasMatch() && amount.match(before).hasMatch())
+        if (((currency.match(after).hasMatch() || percent.match(after).hasMatch()) && amount.match(before).hasMatch())
             || (currency.match(before).hasMatch() && amountAfter.match(after).hasMatch())
             || (documentType.match(before).hasMatch() && documentNumber.match(after).hasMatch())
             || (groupBefore.match(before).hasMatch() && groupAfter.match(after).hasMatch())) {

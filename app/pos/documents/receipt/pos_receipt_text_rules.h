@@ -46,6 +46,6 @@ public:
     static QStringList wrapWords(const QString &text, int width);
     // `text` with `glue` for each blank a reader must not find at a line's end: between an
     // amount's groups and its currency ("1 234,50 €", "R$ 10,00") and between a document's type
-    // and its number ("FS A/9").
+    // and its number ("FS A/9"), and between a number and its "%" ("12,5 %").
     static QString keepTogether(const QString &text, QChar glue = QChar(0x00A0));
 };

@@ -283,8 +283,9 @@ QCoro::Task<bool> ClassicSaleClose::goOnUnrecorded(QString ticket, bool askedBef
 
 void ClassicSaleClose::showDamagedOutbox()
 {
-    const QString notice = WriteOutbox::takeDamagedNotice();
-    if (!notice.isEmpty() && m_host.page->isVisible()) {
-        SnackBar::show(m_host.page, notice);
+    const QString key = WriteOutbox::takeNoticeKey();
+    if (!key.isEmpty() && m_host.page->isVisible()) {
+        const bool newer = key == QLatin1String("outboxNewer");
+        SnackBar::show(m_host.page, m_host.text().ui(newer ? key : QStringLiteral("keptClosesDamaged")));
     }
 }
