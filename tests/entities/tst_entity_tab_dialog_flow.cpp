@@ -200,7 +200,7 @@ private Q_SLOTS:
         QTest::newRow("new contact") << 1 << "" << "Nome=Carla Sousa" << "Nome=Carla Sousa";
         QTest::newRow("address gets a seller") << 2 << "Codigo_Morada=1" << "Vendedor=marta" << "Vendedor=marta";
         QTest::newRow("address keeps its street") << 2 << "Codigo_Morada=2" << "Localidade=Gaia"
-                                                  << "Localidade=Gaia&Morada=Rua de Cedofeita 300";
+                                                  << "Localidade=Gaia&Morada=Rua de Cedofeita&Numero=300";
         QTest::newRow("new brand and model") << 3 << "" << "Marca=NORD;Codigo_MM=N900" << "Codigo_MM=N900";
         QTest::newRow("related changed") << 4 << "Entidade_Relacionado=C0004" << "Observacoes=Fatura mensal"
                                          << "Observacoes=Fatura mensal";

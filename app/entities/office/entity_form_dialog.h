@@ -50,6 +50,8 @@ public:
     std::optional<Rows> tabRows(int tab) const;
     // The code every sub-record request carries.
     QString entityCode() const;
+    // The record is a supplier: what the clerk is told names it so.
+    bool isSupplier() const;
 
     void selectTab(int index);
     QCoro::Task<void> loadLookups();
