@@ -462,6 +462,9 @@ QCoro::Task<void> EntityFormDialog::writeTabRow(int tab, QString operation, Row 
     try {
         said = co_await EntityTabWrites::send(std::move(write), std::move(pending));
     } catch (const QuenzorException &failure) {
+        if (self) {
+            m_unsettledTabs.insert(tab);
+        }
         if (self && EntityTabWrites::showsStoredRows(failure)) {
             // The clerk is sent to the stored rows: the tab shows them as they now are.
             m_tabRows.remove(tab);
@@ -561,13 +564,14 @@ QCoro::Task<void> EntityFormDialog::openTabDialog(int tab, Row row)
 
     QCoro::Task<bool> shown = JqEntityTabDialog::run(this, std::move(args));
     const bool done = co_await std::move(shown);
-    if (!self || !done) {
+    // A write the dialog left without an answer may have been applied since: read again then too.
+    if (!self || !(done || m_unsettledTabs.remove(tab))) {
         co_return;
     }
     m_tabRows.remove(tab);
     QCoro::Task<void> reading = loadTab(tab);
     co_await std::move(reading);
-    if (self && tab == 1) {
+    if (self && done && tab == 1) {
         // The contact rows were read again: the old choice may be gone.
         m_methods->clear();
     }
