@@ -1,10 +1,13 @@
 // The customer record after a lost reply, through the customers module and the workspace host on
-// the sample back end: a create another program settled is taken over by the form that sent it,
-// never made twice; the clerk's own stored change is not offered as another user's; after
-// "Enviar de novo" the form holds the record as stored, so the next save keeps it.
+// the sample back end: a create another program settled is sent again under its id by the form
+// that sent it and taken over, never made twice, however many namesakes the company has; a kept
+// change goes again under its id when the customer opens and its answer settles it, so the
+// clerk's own stored change is never offered as another user's; the form then holds the record
+// as stored, so the next save keeps it.
 #include "../office/shell/office_write_retries_fixture.h"
 
 #include <QLabel>
+#include <QSqlQuery>
 
 class TestCustomerRecordAfterALostReply : public OfficeWriteRetriesFixture
 {
@@ -24,6 +27,18 @@ class TestCustomerRecordAfterALostReply : public OfficeWriteRetriesFixture
         host()->close(RetryEditorKind::entity);
         office(WorkspaceModules::entities)->activate(Row{{QStringLiteral("Entidade"), QStringLiteral("C0001")}});
         return KivoTest::waitFor([this] { return (ws()->state()->openOf(QStringLiteral("Entity")) != nullptr); }, 10000);
+    }
+    void seedNamesakes(int count)
+    {
+        QSqlQuery insert(m_fx->backend.useSampleBackend().database());
+        for (int i = 1; i <= count; ++i) {
+            insert.prepare(QStringLiteral("INSERT INTO entities (company, code, name, tax_id, address, postal_code, city, "
+                                          "country, email, phone, record) VALUES ('x', ?, ?, '', '', '', 'Lisboa', 'PT', "
+                                          "'', '', '{}')"));
+            insert.addBindValue(QStringLiteral("C%1").arg(1000 + i, 4, 10, QLatin1Char('0')));
+            insert.addBindValue(QStringLiteral("Cliente Dois Programas %1").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY(insert.exec());
+        }
     }
     void dropFirstUpdate()
     {
@@ -50,12 +65,18 @@ private Q_SLOTS:
     void aCreateSettledByAnotherProgramIsTakenOver_data()
     {
         QTest::addColumn<bool>("editedSince");
-        QTest::newRow("pressed again as it was") << false;
-        QTest::newRow("an e-mail typed since") << true;
+        QTest::addColumn<int>("namesakes");
+        QTest::newRow("pressed again as it was") << false << 0;
+        QTest::newRow("an e-mail typed since") << true << 0;
+        QTest::newRow("among 3 namesakes") << false << 3;
+        QTest::newRow("among 100 namesakes") << false << 100;
+        QTest::newRow("among 100 namesakes, an e-mail typed since") << true << 100;
     }
     void aCreateSettledByAnotherProgramIsTakenOver()
     {
         QFETCH(bool, editedSince);
+        QFETCH(int, namesakes);
+        seedNamesakes(namesakes);
         ws()->select(WorkspaceModules::entities);
         QTRY_VERIFY(!ws()->state()->loading);
         OfficeModule *customers = office(WorkspaceModules::entities);
@@ -85,7 +106,10 @@ private Q_SLOTS:
         const int creates = m_fx->sent(QStringLiteral("Entity.Create"));
         const auto pressed = awaitTask(customers->save(again, true));
         QVERIFY2(pressed.ok(), pressed.ok() ? "" : pressed.what().c_str());
-        QCOMPARE(m_fx->sent(QStringLiteral("Entity.Create")), creates);
+        // Sent once more, as first sent and under its id: the back end answers it from its store.
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("Entity.Create"));
+        QCOMPARE(sent.size(), creates + 1);
+        QCOMPARE(sent.constLast().comId, write.comId);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Cliente Dois Programas'")),
                  QStringLiteral("1"));
         // The form is now that customer's, as stored.
@@ -96,8 +120,8 @@ private Q_SLOTS:
         QVERIFY(kept().isEmpty());
     }
 
-    // The next customer created after one whose create another program settled is a customer of
-    // its own: the earlier one is neither taken over nor renamed.
+    // The next customer created in a new form after one whose create another program settled is
+    // a customer of its own: the earlier one is neither taken over nor renamed.
     void anotherCustomerAfterASettledCreateIsCreatedApart()
     {
         ws()->select(WorkspaceModules::entities);
@@ -108,6 +132,7 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(customers->save(first, true)).ok());
         const OutboxWrite write = kept().constFirst();
         WriteOutbox(host()->outbox().owner()).settle(write.comId);
+        customers->create();
         const Row second{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")}, {QStringLiteral("Nome"), QStringLiteral("Cliente Segundo")}};
         QVERIFY(awaitTask(customers->save(second, true)).ok());
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM entities WHERE company = 'x' AND name = 'Cliente Primeiro'")),
@@ -116,24 +141,23 @@ private Q_SLOTS:
                  QStringLiteral("1"));
     }
 
-    // A change whose reply was lost, the customer opened again from the list: stored by this
-    // clerk alone, it is settled and said; overtaken by another user, or never stored, it is
-    // offered on the record as before.
-    void aKeptChangeIsDecidedWhenTheCustomerOpens_data()
+    // A change whose reply was lost, the customer opened again from the list: it goes again under
+    // its id and its answer settles it; nothing is offered again, and the form shows the record
+    // as stored. A change stored after another user's read is refused for its stamp.
+    void aKeptChangeIsSettledWhenTheCustomerOpens_data()
     {
         QTest::addColumn<bool>("arrived");
         QTest::addColumn<bool>("changedByAnother");
-        QTest::addColumn<QString>("offer"); // the panel's words, empty when none shows
         QTest::addColumn<QString>("phone");
-        QTest::newRow("stored, nobody else") << true << false << QString() << "211111111";
-        QTest::newRow("stored, then changed by another user") << true << true << "alterado entretanto" << "222222222";
-        QTest::newRow("never stored") << false << false << "pode não ter ficado gravada" << "912345678";
+        QTest::newRow("stored, nobody else") << true << false << "211111111";
+        QTest::newRow("stored, then changed by another user") << true << true << "222222222";
+        QTest::newRow("never stored") << false << false << "211111111";
+        QTest::newRow("never stored, changed by another user meanwhile") << false << true << "222222222";
     }
-    void aKeptChangeIsDecidedWhenTheCustomerOpens()
+    void aKeptChangeIsSettledWhenTheCustomerOpens()
     {
         QFETCH(bool, arrived);
         QFETCH(bool, changedByAnother);
-        QFETCH(QString, offer);
         QFETCH(QString, phone);
         ws()->select(WorkspaceModules::entities);
         QTRY_VERIFY(!ws()->state()->loading);
@@ -147,6 +171,7 @@ private Q_SLOTS:
         mine.insert(QStringLiteral("Telefone"), QStringLiteral("211111111"));
         QVERIFY(!awaitTask(office(WorkspaceModules::entities)->save(mine, false)).ok());
         QCOMPARE(kept().size(), 1);
+        const QString comId = kept().constFirst().comId;
         if (changedByAnother) {
             QuenzorService other(&m_fx->client, m_fx->backend.url());
             Row theirs{{QStringLiteral("Nome"), customerName()}, {QStringLiteral("Telefone"), QStringLiteral("222222222")},
@@ -155,21 +180,16 @@ private Q_SLOTS:
         }
         QVERIFY(openFromTheList());
         QTRY_VERIFY(ws()->state()->openOf(QStringLiteral("Entity"))->row.value(QStringLiteral("Telefone")) == phone);
+        QCOMPARE(m_fx->backend.requestsFor(QStringLiteral("Entity.Update")).constLast().comId, comId);
         auto *text = ws()->findChild<QLabel *>(QStringLiteral("keptChangeText"));
-        if (offer.isEmpty()) {
-            QVERIFY2(!text, qPrintable(text ? text->text() : QString()));
-            QVERIFY(kept().isEmpty());
-        } else {
-            QVERIFY(text);
-            QVERIFY2(text->text().contains(offer), qPrintable(text->text()));
-            QCOMPARE(kept().size(), 1);
-        }
+        QVERIFY2(!text || !text->isVisible(), qPrintable(text ? text->text() : QString()));
+        QVERIFY(kept().isEmpty());
         QCOMPARE(customerPhone(), phone);
     }
 
-    // "Enviar de novo": the form then holds the record as stored, with its stamp, so the next
-    // save changes the e-mail and keeps the phone that was sent again.
-    void afterSendingAgainTheFormHoldsTheStoredRecord()
+    // Opened again after a lost change: the form holds the record as stored, with its stamp, so
+    // the next save changes the e-mail and keeps the phone that was sent again.
+    void afterOpeningAgainTheFormHoldsTheStoredRecord()
     {
         ws()->select(WorkspaceModules::entities);
         QTRY_VERIFY(!ws()->state()->loading);
@@ -179,8 +199,6 @@ private Q_SLOTS:
         mine.insert(QStringLiteral("Telefone"), QStringLiteral("277777777"));
         QVERIFY(!awaitTask(office(WorkspaceModules::entities)->save(mine, false)).ok());
         QVERIFY(openFromTheList());
-        QTRY_VERIFY(ws()->findChild<QPushButton *>(QStringLiteral("keptChangeResend")));
-        ws()->findChild<QPushButton *>(QStringLiteral("keptChangeResend"))->click();
         QTRY_VERIFY(kept().isEmpty());
         QCOMPARE(customerPhone(), QStringLiteral("277777777"));
         QTRY_COMPARE(m_editor->row.value(QStringLiteral("Telefone")), QStringLiteral("277777777"));

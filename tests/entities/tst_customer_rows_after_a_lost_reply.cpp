@@ -1,10 +1,12 @@
 // A customer's tab rows and files after a lost reply, through the customer editor, its row
-// dialogs and the workspace host on the sample back end: a row whose create got no answer,
-// corrected in the still-open dialog and saved again, is one row either way; two rows that
-// could each be it leave the create kept and the clerk told; a portal user's password never
-// reaches the outbox file.
+// dialogs and the workspace host on the sample back end: a create with no answer is kept and
+// goes again as first sent, under its id; a correction made meanwhile goes after that answer as
+// a change of the row it names, so every tab ends with one row holding the correction; while
+// the create has no answer the correction waits; an answer that names no row is not guessed
+// onto one; a portal user's password never reaches the outbox file.
 #include "core/client/write_outbox.h"
 #include "core/errors/quenzor_exception.h"
+#include "entities/entity_form_tabs.h"
 #include "entities/office/entity_file_actions.h"
 #include "entities/office/entity_file_header.h"
 #include "entities/office/entity_form_dialog.h"
@@ -20,6 +22,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -32,44 +35,85 @@ struct CustomerRowKind
 {
     int tab = 0;
     QString action;
-    QString readAction;
     Row first;
     Row corrected;
     QString countSql;
     QString valueSql;
 };
 
+Row rowOf(std::initializer_list<std::pair<const char *, const char *>> pairs)
+{
+    Row out;
+    for (const auto &[field, value] : pairs) {
+        out.insert(QString::fromUtf8(field), QString::fromUtf8(value));
+    }
+    return out;
+}
+
 CustomerRowKind customerRowKind(const QString &kind)
 {
     const QString where = QStringLiteral(" WHERE company = 'x' AND entity = 'C0003'");
+    const auto made = [&where](int tab, const char *action, Row first, Row corrected, const char *table,
+                               const char *column) {
+        const QString from = QStringLiteral(" FROM ") + QString::fromUtf8(table) + where;
+        return CustomerRowKind{tab, QString::fromUtf8(action), std::move(first), std::move(corrected),
+                               QStringLiteral("SELECT COUNT(*)") + from,
+                               QStringLiteral("SELECT group_concat(") + QString::fromUtf8(column) + QLatin1Char(')') + from};
+    };
+    const Row address = rowOf({{"Morada", "Rua C"}, {"Numero", "3"}, {"Localidade", "Faro"}, {"Pais", "PT"},
+                               {"Codigo_Postal", "8000-001"}});
     if (kind == u"address") {
-        const Row first{{QStringLiteral("Morada"), QStringLiteral("Rua C")},     {QStringLiteral("Numero"), QStringLiteral("3")},
-                        {QStringLiteral("Localidade"), QStringLiteral("Faro")}, {QStringLiteral("Pais"), QStringLiteral("PT")},
-                        {QStringLiteral("Codigo_Postal"), QStringLiteral("8000-001")}};
-        Row corrected = first;
+        Row corrected = address;
         corrected.insert(QStringLiteral("Numero"), QStringLiteral("30"));
-        return {2, QStringLiteral("Entity.Address.Create"), QStringLiteral("Entity.Address.Query"), first, corrected,
-                QStringLiteral("SELECT COUNT(*) FROM entity_addresses") + where,
-                QStringLiteral("SELECT group_concat(number) FROM entity_addresses") + where + QStringLiteral(" AND street = 'Rua C'")};
+        CustomerRowKind out = made(2, "Entity.Address.Create", address, corrected, "entity_addresses", "street || ' ' || number");
+        out.valueSql += QStringLiteral(" AND locality = 'Faro'");
+        return out;
+    }
+    if (kind == u"address with its number in the street") {
+        Row first = address;
+        first.insert(QStringLiteral("Morada"), QStringLiteral("Rua C 3"));
+        Row corrected = first;
+        corrected.insert(QStringLiteral("Codigo_Postal"), QStringLiteral("8000-002"));
+        CustomerRowKind out = made(2, "Entity.Address.Create", first, corrected, "entity_addresses", "postal_code");
+        out.valueSql += QStringLiteral(" AND locality = 'Faro'");
+        return out;
     }
     if (kind == u"contact") {
-        const Row first{{QStringLiteral("Nome"), QStringLiteral("Rui Lopes")}, {QStringLiteral("Observacoes"), QStringLiteral("Compras")}};
+        const Row first = rowOf({{"Nome", "Rui Lopes"}, {"Observacoes", "Compras"}});
         Row corrected = first;
         corrected.insert(QStringLiteral("Observacoes"), QStringLiteral("Compras e faturas"));
-        return {1, QStringLiteral("Entity.Contact.Create"), QStringLiteral("Entity.Contact.Query"), first, corrected,
-                QStringLiteral("SELECT COUNT(*) FROM entity_contacts") + where,
-                QStringLiteral("SELECT group_concat(notes) FROM entity_contacts") + where + QStringLiteral(" AND name = 'Rui Lopes'")};
+        return made(1, "Entity.Contact.Create", first, corrected, "entity_contacts", "notes");
     }
-    const Row first{{QStringLiteral("User"), QStringLiteral("portal.c3")}, {QStringLiteral("Nivel"), QStringLiteral("8")},
-                    {QStringLiteral("Password"), QStringLiteral("Segredo#1")},
-                    {QStringLiteral("ConfirmPassword"), QStringLiteral("Segredo#1")}};
+    if (kind == u"brand and model") {
+        const Row first = rowOf({{"Marca", "LUSA"}, {"Codigo_MM", "LP2"}});
+        Row corrected = first;
+        corrected.insert(QStringLiteral("Codigo_MM"), QStringLiteral("LP3"));
+        return made(3, "Entity.BrandModel.Create", first, corrected, "entity_brand_models", "model");
+    }
+    if (kind == u"related") {
+        const Row first = rowOf({{"Relacionado", "C0004"}, {"Observacoes", "Hotel"}});
+        Row corrected = first;
+        corrected.insert(QStringLiteral("Observacoes"), QStringLiteral("Fatura mensal"));
+        return made(4, "Entity.Related.Create", first, corrected, "entity_related", "notes");
+    }
+    if (kind == u"variable") {
+        const Row first = rowOf({{"Variavel", "VISITA"}, {"Valor", "Terca"}});
+        Row corrected = first;
+        corrected.insert(QStringLiteral("Valor"), QStringLiteral("Quarta"));
+        return made(5, "Entity.Variable.Create", first, corrected, "entity_variables", "value");
+    }
+    if (kind == u"special price") {
+        const Row first = rowOf({{"Referencia", "BEB002"}, {"Valor", "1.40"}});
+        Row corrected = first;
+        corrected.insert(QStringLiteral("Valor"), QStringLiteral("1.35"));
+        return made(8, "Entity.Price.Create", first, corrected, "entity_prices", "price");
+    }
+    const Row first = rowOf({{"User", "portal.c3"}, {"Nivel", "8"}, {"Password", "Segredo#1"}, {"ConfirmPassword", "Segredo#1"}});
     Row corrected = first;
     corrected.insert(QStringLiteral("Nivel"), QStringLiteral("7"));
     corrected.insert(QStringLiteral("Password"), QStringLiteral("Segredo#2"));
     corrected.insert(QStringLiteral("ConfirmPassword"), QStringLiteral("Segredo#2"));
-    return {7, QStringLiteral("Entity.Access.Create"), QStringLiteral("Entity.Access.Query"), first, corrected,
-            QStringLiteral("SELECT COUNT(*) FROM entity_access") + where,
-            QStringLiteral("SELECT group_concat(level) FROM entity_access") + where + QStringLiteral(" AND user = 'portal.c3'")};
+    return made(7, "Entity.Access.Create", first, corrected, "entity_access", "level");
 }
 
 } // namespace
@@ -101,37 +145,29 @@ private:
         }
         return editor;
     }
-    // The reply of the first `action` is lost, after the back end applied it or before.
-    void loseFirstReply(const QString &action, bool arrived, std::function<void(const FakeBackend::Request &)> between = {})
+    // The replies of the first `lost` sends of `action` are lost, after the back end applied the
+    // first one or before; later sends are answered (a repeated id from the back end's store).
+    void loseReplies(const QString &action, bool arrived, int lost = 1)
     {
         auto writes = std::make_shared<int>(0);
         SampleBackend *sample = m_fx->sample;
-        m_fx->backend.on(QStringLiteral("JQ"), action, [sample, writes, arrived, between](const FakeBackend::Request &request) {
-            if (++*writes > 1) {
+        m_fx->backend.on(QStringLiteral("JQ"), action, [sample, writes, arrived, lost](const FakeBackend::Request &request) {
+            if (++*writes > lost) {
                 return sample->handle(request);
             }
             if (arrived) {
                 sample->handle(request);
-            }
-            if (between) {
-                between(request);
             }
             FakeBackend::Reply reply;
             reply.drop = true;
             return reply;
         });
     }
-    // The `nth` read of `action` fails, as a server busy for a moment.
-    void failRead(const QString &action, int nth)
+    // Every read of `action` fails, as a server busy for a while.
+    void failReads(const QString &action)
     {
-        auto reads = std::make_shared<int>(0);
-        SampleBackend *sample = m_fx->sample;
-        m_fx->backend.on(QStringLiteral("JQ"), action, [sample, reads, nth](const FakeBackend::Request &request) {
-            if (++*reads == nth) {
-                return FakeBackend::fault(QStringLiteral("Indisponível"));
-            }
-            return sample->handle(request);
-        });
+        m_fx->backend.on(QStringLiteral("JQ"), action,
+                         [](const FakeBackend::Request &) { return FakeBackend::fault(QStringLiteral("Indisponível")); });
     }
     // What the clerk reads after pressing Gravar: empty when the dialog's write went through.
     static QString pressed(JqEntityTabDialogArgs &args, const Row &values)
@@ -143,6 +179,13 @@ private:
         const auto refused = done.errorAs<QuenzorException>();
         return refused ? refused->rawMessage : QString::fromStdString(done.what());
     }
+    static Row typedOver(Row fields, const Row &typed)
+    {
+        for (const auto &[field, value] : typed) {
+            fields.insert(field, value);
+        }
+        return fields;
+    }
     QByteArray outboxBytes() const
     {
         QByteArray bytes;
@@ -153,6 +196,14 @@ private:
             }
         }
         return bytes;
+    }
+    QSet<QString> comIdsOf(const QString &action) const
+    {
+        QSet<QString> ids;
+        for (const FakeBackend::Request &request : m_fx->backend.requestsFor(action)) {
+            ids.insert(request.comId);
+        }
+        return ids;
     }
 
 private Q_SLOTS:
@@ -175,92 +226,162 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("arrived");
-        QTest::addColumn<bool>("firstReadFails");
+        QTest::addColumn<bool>("readsFail");
         QTest::addColumn<QString>("stored");
         // Told instead of sent: a portal user cannot be changed, only deleted and made again.
         QTest::addColumn<bool>("toldAsSent");
-        QTest::newRow("address arrived, read at once") << "address" << true << false << "3" << false;
-        QTest::newRow("address arrived, first read failed") << "address" << true << true << "30" << false;
-        QTest::newRow("address never arrived") << "address" << false << false << "30" << false;
-        QTest::newRow("contact arrived, first read failed") << "contact" << true << true << "Compras e faturas" << false;
-        QTest::newRow("contact never arrived") << "contact" << false << false << "Compras e faturas" << false;
-        QTest::newRow("portal user arrived, read at once") << "access" << true << false << "8" << false;
-        QTest::newRow("portal user arrived, first read failed") << "access" << true << true << "8" << true;
-        QTest::newRow("portal user never arrived") << "access" << false << false << "7" << false;
+        QTest::newRow("address arrived") << "address" << true << false << "Rua C 30" << false;
+        QTest::newRow("address arrived, its tab unreadable") << "address" << true << true << "Rua C 30" << false;
+        QTest::newRow("address never arrived") << "address" << false << false << "Rua C 30" << false;
+        QTest::newRow("address typed with its number in the street")
+            << "address with its number in the street" << true << false << "8000-002" << false;
+        QTest::newRow("contact arrived") << "contact" << true << false << "Compras e faturas" << false;
+        QTest::newRow("contact never arrived, its tab unreadable") << "contact" << false << true << "Compras e faturas" << false;
+        QTest::newRow("brand and model arrived") << "brand and model" << true << false << "LP3" << false;
+        QTest::newRow("brand and model never arrived") << "brand and model" << false << false << "LP3" << false;
+        QTest::newRow("related arrived") << "related" << true << false << "Fatura mensal" << false;
+        QTest::newRow("variable arrived") << "variable" << true << false << "Quarta" << false;
+        QTest::newRow("variable never arrived") << "variable" << false << false << "Quarta" << false;
+        QTest::newRow("special price arrived") << "special price" << true << false << "1.35" << false;
+        QTest::newRow("special price never arrived") << "special price" << false << false << "1.35" << false;
+        QTest::newRow("portal user arrived") << "access" << true << false << "8" << true;
+        QTest::newRow("portal user never arrived, its tab unreadable") << "access" << false << true << "8" << true;
     }
     void aCorrectionAfterALostCreateIsOneRow()
     {
         QFETCH(QString, kind);
         QFETCH(bool, arrived);
-        QFETCH(bool, firstReadFails);
+        QFETCH(bool, readsFail);
         QFETCH(QString, stored);
         QFETCH(bool, toldAsSent);
         const CustomerRowKind row = customerRowKind(kind);
         auto editor = openCustomer();
         QVERIFY(editor);
         const int before = scalar(row.countSql).toInt();
-        loseFirstReply(row.action, arrived);
-        if (firstReadFails) {
-            // The read just before the create answers; the one right after the lost reply fails.
-            failRead(row.readAction, 2);
+        loseReplies(row.action, arrived);
+        if (readsFail) {
+            // Reads decide nothing: a tab that cannot be read changes no outcome.
+            failReads(QStringLiteral("Entity.") + EntityFormTabs::tab(row.tab).section + QStringLiteral(".Query"));
         }
         const Row fields = EntityTabDialogFields::fields(row.tab, Row(), editor->entityCode());
         JqEntityTabDialogArgs args = EntityTabDialogArgs::build({editor.get(), row.tab, Row(), fields, {}});
-        Row typed = fields;
-        for (const auto &[field, value] : row.first) {
-            typed.insert(field, value);
-        }
+        Row typed = typedOver(fields, row.first);
         const QString first = pressed(args, typed);
-        if (!first.isEmpty()) {
-            // The dialog stays open with what it said; the clerk corrects and presses again.
-            QVERIFY2(first.contains(QStringLiteral("não aparece")) || first.contains(QStringLiteral("Não é possível saber")),
-                     qPrintable(first));
-            for (const auto &[field, value] : row.corrected) {
-                typed.insert(field, value);
-            }
-            const QString second = pressed(args, typed);
-            QCOMPARE(second.contains(QStringLiteral("tal como foi enviado primeiro")), toldAsSent);
-            QVERIFY2(toldAsSent || second.isEmpty(), qPrintable(second));
-        }
+        // The dialog stays open with what it said; the clerk corrects and presses again.
+        QVERIFY2(first.contains(QStringLiteral("pode já ter ficado gravado")), qPrintable(first));
+        QVERIFY2(!first.contains(QStringLiteral("não aparece")), qPrintable(first));
+        typed = typedOver(typed, row.corrected);
+        const QString second = pressed(args, typed);
+        QCOMPARE(second.contains(QStringLiteral("tal como foi enviado primeiro")), toldAsSent);
+        QVERIFY2(toldAsSent || second.isEmpty(), qPrintable(second));
         QCOMPARE(scalar(row.countSql).toInt(), before + 1);
         QCOMPARE(scalar(row.valueSql), stored);
-        if (!toldAsSent) {
-            QVERIFY(m_host->outbox().all().isEmpty());
-        }
+        // The kept create went again under the one id it was first sent with.
+        QCOMPARE(comIdsOf(row.action).size(), 1);
+        QVERIFY(m_host->outbox().all().isEmpty());
         // The portal user's password is in neither the outbox file nor its log.
         QVERIFY(!outboxBytes().contains("Segredo#"));
     }
 
-    // Another clerk adds the same address between the lost create and its read: either row could
-    // be this one, so the create stays kept, the clerk is told, and the correction sends nothing.
-    void twoRowsThatCouldBeItKeepTheCreateAndTellTheClerk()
+    // While the kept create has no answer the correction waits, and the next press is that same
+    // create again, then the correction.
+    void aCorrectionWaitsForTheKeptCreatesAnswer()
+    {
+        const CustomerRowKind row = customerRowKind(QStringLiteral("special price"));
+        auto editor = openCustomer();
+        QVERIFY(editor);
+        const int before = scalar(row.countSql).toInt();
+        loseReplies(row.action, false, 2);
+        const Row fields = EntityTabDialogFields::fields(row.tab, Row(), editor->entityCode());
+        JqEntityTabDialogArgs args = EntityTabDialogArgs::build({editor.get(), row.tab, Row(), fields, {}});
+        Row typed = typedOver(fields, row.first);
+        QVERIFY(!pressed(args, typed).isEmpty());
+        typed = typedOver(typed, row.corrected);
+        const QString waiting = pressed(args, typed);
+        QVERIFY2(waiting.contains(QStringLiteral("a correção espera por essa resposta")), qPrintable(waiting));
+        QCOMPARE(m_fx->sent(QStringLiteral("Entity.Price.Update")), 0);
+        QCOMPARE(m_host->outbox().all(row.action).size(), 1);
+        QCOMPARE(pressed(args, typed), QString());
+        QCOMPARE(scalar(row.countSql).toInt(), before + 1);
+        QCOMPARE(scalar(row.valueSql), QStringLiteral("1.35"));
+        QCOMPARE(m_fx->sent(row.action), 3);
+        QCOMPARE(comIdsOf(row.action).size(), 1);
+    }
+
+    // An answer that names no row: the correction is not put on a row by guess; the clerk is
+    // told and the tab shows the rows stored.
+    void anAnswerNamingNoRowIsNotGuessed()
     {
         const CustomerRowKind row = customerRowKind(QStringLiteral("address"));
         auto editor = openCustomer();
         QVERIFY(editor);
         const int before = scalar(row.countSql).toInt();
+        auto writes = std::make_shared<int>(0);
         SampleBackend *sample = m_fx->sample;
-        loseFirstReply(row.action, true, [sample](const FakeBackend::Request &request) {
-            FakeBackend::Request other = request;
-            other.body.replace(request.comId.toUtf8(), "another-clerk");
-            other.parseBody();
-            sample->handle(other);
+        m_fx->backend.on(QStringLiteral("JQ"), row.action, [sample, writes](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            if (++*writes == 1) {
+                reply.drop = true;
+            } else {
+                static const QRegularExpression named(QStringLiteral("<Codigo_Morada>[^<]*</Codigo_Morada>"));
+                reply.body = QString::fromUtf8(reply.body).remove(named).toUtf8();
+            }
+            return reply;
         });
+        editor->selectTab(row.tab);
+        QTRY_VERIFY(editor->tabRows(row.tab).has_value());
         const Row fields = EntityTabDialogFields::fields(row.tab, Row(), editor->entityCode());
         JqEntityTabDialogArgs args = EntityTabDialogArgs::build({editor.get(), row.tab, Row(), fields, {}});
-        Row typed = fields;
-        for (const auto &[field, value] : row.first) {
-            typed.insert(field, value);
+        Row typed = typedOver(fields, row.first);
+        QVERIFY(!pressed(args, typed).isEmpty());
+        typed = typedOver(typed, row.corrected);
+        const QString told = pressed(args, typed);
+        QVERIFY2(told.contains(QStringLiteral("o servidor não disse qual é: a correção não foi enviada")), qPrintable(told));
+        QCOMPARE(m_fx->sent(QStringLiteral("Entity.Address.Update")), 0);
+        QCOMPARE(scalar(row.countSql).toInt(), before + 1);
+        QCOMPARE(scalar(row.valueSql), QStringLiteral("Rua C 3"));
+        // The tab is read again and shows the address as stored.
+        QTRY_VERIFY(editor->tabRows(row.tab).has_value()
+                    && std::any_of(editor->tabRows(row.tab)->cbegin(), editor->tabRows(row.tab)->cend(),
+                                   [](const Row &shown) { return shown.value(QStringLiteral("Localidade")) == u"Faro"; }));
+        QVERIFY(m_host->outbox().all().isEmpty());
+    }
+
+    // Editing an address's number leaves its street as stored, however many times.
+    void anAddressNumberEditedLeavesItsStreet_data()
+    {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("once") << QStringList{QStringLiteral("301")};
+        QTest::newRow("three times") << QStringList{QStringLiteral("301"), QStringLiteral("302"), QStringLiteral("303")};
+    }
+    void anAddressNumberEditedLeavesItsStreet()
+    {
+        QFETCH(QStringList, numbers);
+        m_screen = std::make_unique<WorkspaceScreenState>(false);
+        m_host = std::make_unique<WorkspaceEditorHost>(&m_fx->service, m_fx->session, m_screen.get(), nullptr);
+        const auto read = awaitTask(m_fx->service.query(m_fx->session, QStringLiteral("Entity.Read"), QStringLiteral("C0001")));
+        QVERIFY(read.ok() && !read.value->isEmpty());
+        EntityFormDialog editor(read.value->constFirst(), false, m_host->callbacks(QStringLiteral("Entity"), Row(), false));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.lookupsLoading(), 10000);
+        const QString stored = QStringLiteral("SELECT street || ' | ' || number FROM entity_addresses WHERE company = 'x' "
+                                              "AND entity = 'C0001' AND code = 2");
+        QCOMPARE(scalar(stored), QStringLiteral("Rua de Cedofeita | 300"));
+        for (const QString &number : numbers) {
+            const auto rows = awaitTask(m_fx->service.query(m_fx->session, QStringLiteral("Entity.Address.Query"),
+                                                            QStringLiteral("C0001")));
+            QVERIFY(rows.ok());
+            const auto opened = std::find_if(rows.value->cbegin(), rows.value->cend(), [](const Row &row) {
+                return row.value(QStringLiteral("Codigo_Morada")) == u"2";
+            });
+            QVERIFY(opened != rows.value->cend());
+            const Row fields = EntityTabDialogFields::fields(2, *opened, editor.entityCode());
+            QCOMPARE(fields.value(QStringLiteral("Morada")), QStringLiteral("Rua de Cedofeita"));
+            JqEntityTabDialogArgs args = EntityTabDialogArgs::build({&editor, 2, *opened, fields, {}});
+            Row typed = fields;
+            typed.insert(QStringLiteral("Numero"), number);
+            QCOMPARE(pressed(args, typed), QString());
+            QCOMPARE(scalar(stored), QStringLiteral("Rua de Cedofeita | ") + number);
         }
-        QVERIFY(pressed(args, typed).contains(QStringLiteral("Não é possível saber se a morada ficou gravada")));
-        for (const auto &[field, value] : row.corrected) {
-            typed.insert(field, value);
-        }
-        const int sent = m_fx->sent(row.action) + m_fx->sent(QStringLiteral("Entity.Address.Update"));
-        QVERIFY(pressed(args, typed).contains(QStringLiteral("Não é possível saber se a morada ficou gravada")));
-        QCOMPARE(m_fx->sent(row.action) + m_fx->sent(QStringLiteral("Entity.Address.Update")), sent);
-        QCOMPARE(scalar(row.countSql).toInt(), before + 2);
-        QCOMPARE(m_host->outbox().all(row.action).size(), 1);
     }
 
     // A second dialog's address is a row of its own: the first one's kept create goes first, as
@@ -271,7 +392,7 @@ private Q_SLOTS:
         auto editor = openCustomer();
         QVERIFY(editor);
         const int before = scalar(row.countSql).toInt();
-        loseFirstReply(row.action, false);
+        loseReplies(row.action, false);
         const Row fields = EntityTabDialogFields::fields(row.tab, Row(), editor->entityCode());
         JqEntityTabDialogArgs first = EntityTabDialogArgs::build({editor.get(), row.tab, Row(), fields, {}});
         Row typed = fields;
@@ -291,9 +412,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("arrived");
         QTest::addColumn<bool>("firstReadFails");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("arrived, read at once") << true << false << "Nota";
-        QTest::newRow("arrived, first read failed") << true << true << "Nota";
-        QTest::newRow("never arrived") << false << false << "Nota do cliente";
+        // The kept upload goes again as first sent; a file is not changed in place.
+        QTest::newRow("arrived") << true << false << "Nota";
+        QTest::newRow("arrived, its tab unreadable") << true << true << "Nota";
+        QTest::newRow("never arrived") << false << false << "Nota";
     }
     void aFileAddedAgainAfterALostUploadIsOneFile()
     {
@@ -304,9 +426,9 @@ private Q_SLOTS:
         QVERIFY(editor);
         const QString files = QStringLiteral("SELECT COUNT(*) FROM entity_files WHERE company = 'x' AND entity = 'C0003'");
         const int before = scalar(files).toInt();
-        loseFirstReply(QStringLiteral("Entity.File.Upload"), arrived);
+        loseReplies(QStringLiteral("Entity.File.Upload"), arrived);
         if (firstReadFails) {
-            failRead(QStringLiteral("Entity.File.Query"), 2);
+            failReads(QStringLiteral("Entity.File.Query"));
         }
         m_fakes.fileChooser->nextOpen = PickedFile{QStringLiteral("nota.txt"), QByteArray("Entregar de manhã.")};
         QVERIFY(awaitTask(editor->chooseEntityFile()).ok());

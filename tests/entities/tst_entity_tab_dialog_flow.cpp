@@ -10,6 +10,7 @@
 
 #include "await_task.h"
 #include "document_editor_fixture.h"
+#include "unsaved_edits_answer.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -156,6 +157,38 @@ private Q_SLOTS:
         QVERIFY(m_fx->backend.requestsFor(QStringLiteral("Entity.Address.Query")).isEmpty()); // nothing to read again
     }
 
+    // A row left without an answer, the dialog then closed: the tab is read again and shows the
+    // row the back end stored.
+    void aRowLeftWithoutAnAnswerShowsOnceTheDialogCloses()
+    {
+        auto editor = openCustomer(QStringLiteral("C0001"));
+        QVERIFY(editor);
+        QVERIFY(showTab(editor.get(), 2));
+        SampleBackend *sample = m_fx->sample;
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Address.Create"),
+                         [sample](const FakeBackend::Request &request) {
+                             FakeBackend::Reply reply = sample->handle(request);
+                             reply.drop = true;
+                             return reply;
+                         });
+        QCoro::Task<void> opening = editor->openTabDialog(2, Row());
+        JqEntityTabDialog *dialog = rowDialog(editor.get());
+        QVERIFY(dialog);
+        enter(dialog, QStringLiteral("Morada"), QStringLiteral("Rua Sem Resposta"));
+        enter(dialog, QStringLiteral("Localidade"), QStringLiteral("Faro"));
+        enter(dialog, QStringLiteral("Codigo_Postal"), QStringLiteral("8000-001"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->error().has_value(), 20000);
+        QVERIFY(!tabFlowHolds(*editor->tabRows(2), QStringLiteral("Morada1=Rua Sem Resposta")));
+        m_fx->backend.clearRequests();
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        answerUnsavedEdits(dialog, "unsavedEditsDiscard");
+        QVERIFY(awaitTask(std::move(opening)).ok());
+        QTRY_VERIFY(editor->tabRows(2).has_value()
+                    && tabFlowHolds(*editor->tabRows(2), QStringLiteral("Morada1=Rua Sem Resposta")));
+        QCOMPARE(m_fx->backend.requestsFor(QStringLiteral("Entity.Address.Query")).size(), 1);
+    }
+
     void aFailedListOpensNoDialog()
     {
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Lookup.Seller"),
@@ -200,7 +233,7 @@ private Q_SLOTS:
         QTest::newRow("new contact") << 1 << "" << "Nome=Carla Sousa" << "Nome=Carla Sousa";
         QTest::newRow("address gets a seller") << 2 << "Codigo_Morada=1" << "Vendedor=marta" << "Vendedor=marta";
         QTest::newRow("address keeps its street") << 2 << "Codigo_Morada=2" << "Localidade=Gaia"
-                                                  << "Localidade=Gaia&Morada=Rua de Cedofeita 300";
+                                                  << "Localidade=Gaia&Morada=Rua de Cedofeita&Numero=300";
         QTest::newRow("new brand and model") << 3 << "" << "Marca=NORD;Codigo_MM=N900" << "Codigo_MM=N900";
         QTest::newRow("related changed") << 4 << "Entidade_Relacionado=C0004" << "Observacoes=Fatura mensal"
                                          << "Observacoes=Fatura mensal";

@@ -3,6 +3,7 @@
 // again after a write. Replies are scripted only for faults.
 #include "core/errors/quenzor_exception.h"
 #include "entities/office/entity_form_dialog.h"
+#include "entities/office/entity_kept_writes.h"
 #include "entities/office/entity_tab_dialog_fields.h"
 
 #include "await_task.h"
@@ -153,6 +154,69 @@ private Q_SLOTS:
             QVERIFY2(failure.contains(QStringLiteral("Não foi possível confirmar a operação")), qPrintable(failure));
         }
         QCOMPARE(m_fx->backend.requestsFor(action).size(), 1);
+    }
+
+    // A correction of a kept create becomes a change of the row its answer named, never of a row
+    // guessed: not where the answer named none, the tab has no changes, or the correction names
+    // another row (another article, another variable).
+    void aCorrectionBecomesAChangeOfTheNamedRow_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<Row>("corrected");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("change"); // "Field=Value" the change carries; empty: no change
+        QTest::newRow("address by its code") << 2 << Row{{"Numero", "30"}} << "4" << "Codigo_Morada=4";
+        QTest::newRow("contact by its number") << 1 << Row{{"Nome", "Rui"}} << "7" << "Contacto=7";
+        QTest::newRow("model by the one made") << 3 << Row{{"Codigo_MM", "LP3"}, {"Original_Codigo_MM", ""}} << "LP2"
+                                               << "Original_Codigo_MM=LP2";
+        QTest::newRow("related by the one made") << 4 << Row{{"Relacionado", "C0004"}} << "C0004"
+                                                 << "Original_Relacionado=C0004";
+        QTest::newRow("price of the same article") << 8 << Row{{"Referencia", "BEB002"}, {"Valor", "1.35"}} << "BEB002"
+                                                   << "Referencia=BEB002";
+        QTest::newRow("price moved to another article") << 8 << Row{{"Referencia", "BEB003"}} << "BEB002" << "";
+        QTest::newRow("variable moved to another one") << 5 << Row{{"Variavel", "CANAL"}} << "VISITA" << "";
+        QTest::newRow("an answer naming no row") << 2 << Row{{"Numero", "30"}} << "" << "";
+        QTest::newRow("a portal user is not changed") << 7 << Row{{"Nivel", "7"}} << "portal" << "";
+        QTest::newRow("a file is not changed") << 6 << Row{{"Descricao", "Nota"}} << "3" << "";
+    }
+    void aCorrectionBecomesAChangeOfTheNamedRow()
+    {
+        QFETCH(int, tab);
+        QFETCH(Row, corrected);
+        QFETCH(QString, named);
+        QFETCH(QString, change);
+        const std::optional<Row> made = EntityKeptWrites::changeOf(tab, corrected, named);
+        QCOMPARE(made.has_value(), !change.isEmpty());
+        if (made) {
+            QCOMPARE(made->value(change.section(QLatin1Char('='), 0, 0)), change.section(QLatin1Char('='), 1));
+        }
+    }
+
+    // What the clerk is told names the record's side: a supplier's rows are the supplier's.
+    void keptWriteSentencesNameTheSide_data()
+    {
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("customer") << false << "cliente" << "fornecedor";
+        QTest::newRow("supplier") << true << "fornecedor" << "cliente";
+    }
+    void keptWriteSentencesNameTheSide()
+    {
+        QFETCH(bool, supplier);
+        QFETCH(QString, named);
+        QFETCH(QString, other);
+        const QStringList said{EntityKeptWrites::rowKeptText(2, supplier),    EntityKeptWrites::rowAppliedText(8, supplier),
+                               EntityKeptWrites::rowCorrectedText(3, supplier), EntityKeptWrites::rowWaitsText(5, supplier),
+                               EntityKeptWrites::rowNotNamedText(1, supplier),
+                               EntityKeptWrites::recordSentence(QStringLiteral("Entity.Create"), KeptWriteAnswer::applied,
+                                                                QString(), supplier),
+                               EntityKeptWrites::takenOverText(QStringLiteral("F0001"), supplier),
+                               EntityKeptWrites::keptOnFormText(true, supplier)};
+        for (const QString &sentence : said) {
+            QVERIFY2(sentence.contains(named, Qt::CaseInsensitive), qPrintable(sentence));
+            QVERIFY2(!sentence.contains(other, Qt::CaseInsensitive), qPrintable(sentence));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "pos_entity_page_fixture.h"
 
+#include "core/client/write_outbox.h"
 #include "core/texts/pos_text.h"
 #include "entities/pos/pos_entity_form_dialog.h"
 #include "entities/pos/pos_entity_record_panel.h"
@@ -11,12 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
 
 namespace {
 const QString saveFailed = QStringLiteral("Não foi possível gravar a entidade.");
+const QString saveUnanswered = QStringLiteral("Sem resposta do servidor: o cliente pode já ter ficado gravado. Carregue "
+                                              "de novo em gravar: o pedido vai tal como foi feito e não o grava duas vezes.");
 
 FakeBackend::Reply rowsReply(const QList<QList<std::pair<QString, QString>>> &rows)
 {
@@ -69,7 +73,11 @@ private Q_SLOTS:
         QVERIFY(m_fx->page);
         attachModelTester(results()->model());
     }
-    void cleanup() { m_fx.reset(); }
+    void cleanup()
+    {
+        m_fx.reset();
+        WriteOutbox::clearForTesting();
+    }
 
     void oneCharacterSendsNothing()
     {
@@ -243,7 +251,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty body") << QByteArray() << false << saveFailed;
+        // No answer: the save may have been applied.
+        QTest::newRow("empty body") << QByteArray() << false << saveUnanswered;
+        QTest::newRow("a page that is not the service's") << QByteArray("<html><body>OK</body></html>") << false
+                                                           << saveUnanswered;
+        QTest::newRow("a fault") << FakeBackend::fault(QStringLiteral("Recusado")).body << false << saveFailed;
         QTest::newRow("error row")
             << FakeBackend::rows({{{QStringLiteral("Erro"), QStringLiteral("1")},
                                    {QStringLiteral("Erro_Texto"), QStringLiteral("NIF duplicado.")}}})
@@ -282,6 +294,75 @@ private Q_SLOTS:
             QVERIFY(m_fx->page->editor() == editor);
             QCOMPARE(m_fx->sent(QStringLiteral("Entity.Query")), searches);
         }
+    }
+
+    // A new customer whose reply was lost: the form says it may already be saved, and the next
+    // press sends the kept create again under its one id, so it is stored once; a correction
+    // typed meanwhile goes after the answer as a change of the customer it names.
+    void aNewCustomerWhoseReplyWasLostIsStoredOnce_data()
+    {
+        QTest::addColumn<bool>("arrived");
+        QTest::addColumn<bool>("corrected");
+        QTest::newRow("stored, pressed again") << true << false;
+        QTest::newRow("never stored, pressed again") << false << false;
+        QTest::newRow("stored, a phone typed since") << true << true;
+        QTest::newRow("never stored, a phone typed since") << false << true;
+    }
+    void aNewCustomerWhoseReplyWasLostIsStoredOnce()
+    {
+        QFETCH(bool, arrived);
+        QFETCH(bool, corrected);
+        SampleBackend *sample = &m_fx->backend.useSampleBackend();
+        auto creates = std::make_shared<int>(0);
+        m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("Entity.Create"),
+                         [sample, creates, arrived](const FakeBackend::Request &request) {
+                             if (++*creates > 1) {
+                                 return sample->handle(request);
+                             }
+                             if (arrived) {
+                                 sample->handle(request);
+                             }
+                             FakeBackend::Reply lost;
+                             lost.drop = true;
+                             return lost;
+                         });
+        QTest::mouseClick(button("pos-entity-new"), Qt::LeftButton);
+        QPointer<PosEntityFormDialog> editor = m_fx->page->editor();
+        QVERIFY(editor);
+        QTRY_VERIFY(!editor->lookupsLoading());
+        PosEntityRecordPanel *form = editor->recordPanel();
+        form->setText(QStringLiteral("Nome"), QStringLiteral("Cliente Balcao Perdido"));
+        form->setText(QStringLiteral("Morada1"), QStringLiteral("Rua A"));
+        form->setText(QStringLiteral("Localidade"), QStringLiteral("Lisboa"));
+        form->setText(QStringLiteral("Codigo_Postal"), QStringLiteral("1000-001"));
+        form->setText(QStringLiteral("Descricao_Postal"), QStringLiteral("Lisboa"));
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pos-entity-form-save")), Qt::LeftButton);
+        QTRY_COMPARE(m_fx->sent(QStringLiteral("Entity.Create")), 1);
+        QTRY_VERIFY(!editor->isSaving());
+        QCOMPARE(SnackBar::currentText(editor), saveUnanswered);
+        const WriteOutbox outbox({QStringLiteral("pos-entity"), m_fx->backend.url().toString(), QStringLiteral("x"), QString(QLatin1String(""))});
+        QCOMPARE(outbox.all().size(), 1);
+        if (corrected) {
+            form->setText(QStringLiteral("Telemovel"), QStringLiteral("912 000 222"));
+        }
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("pos-entity-form-save")), Qt::LeftButton);
+        QTRY_VERIFY(!m_fx->page->editor());
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(QStringLiteral("Entity.Create"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        QCOMPARE(sent.at(1).body, sent.at(0).body);
+        QSqlQuery stored(sample->database());
+        QVERIFY(stored.exec(QStringLiteral("SELECT COUNT(*), MAX(code), MAX(phone) || MAX(record) FROM entities "
+                                           "WHERE name = 'Cliente Balcao Perdido'")));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toInt(), 1);
+        QCOMPARE(m_fx->sent(QStringLiteral("Entity.Update")), corrected ? 1 : 0);
+        if (corrected) {
+            QCOMPARE(m_fx->backend.requestsFor(QStringLiteral("Entity.Update")).constLast().field(QStringLiteral("Query")),
+                     stored.value(1).toString());
+            QVERIFY2(stored.value(2).toString().contains(QStringLiteral("912 000 222")), qPrintable(stored.value(2).toString()));
+        }
+        QVERIFY(outbox.all().isEmpty());
     }
 
     void newCustomerGoldenBytes()

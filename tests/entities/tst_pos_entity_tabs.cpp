@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("pos-entity-tab-delete")), Qt::LeftButton);
         QTRY_COMPARE(m_fx->sent(QStringLiteral("Eliminar_Morada")), 1);
         const QString block = m_fx->lastRecordBlock(QStringLiteral("Eliminar_Morada"));
-        QVERIFY2(block.startsWith(QStringLiteral("<Codigo_Morada>2</Codigo_Morada><Morada>Rua de Cedofeita 300</Morada>"
+        QVERIFY2(block.startsWith(QStringLiteral("<Codigo_Morada>2</Codigo_Morada><Morada>Rua de Cedofeita</Morada>"
                                                  "<Morada1>Rua de Cedofeita</Morada1>")),
                  qPrintable(block));
         QVERIFY(!block.contains(QStringLiteral("Typed")));

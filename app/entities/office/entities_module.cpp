@@ -142,6 +142,12 @@ QCoro::Task<void> EntitiesModule::openEntity(Row row)
         if (code.isEmpty()) {
             throw QuenzorException(QStringLiteral("A lista não devolveu uma entidade válida."), QStringLiteral("SERVICE_ERROR"));
         }
+        // The writes kept on this customer go again under their ids before it is read: the
+        // form then shows the record as their answers left it.
+        co_await self->settleBeforeOpening(code, self->isSupplier(row));
+        if (!self || !editors || !self->isEntityOpenCurrent(ticket, module, generation)) {
+            co_return;
+        }
         QuenzorService *service = context().service;
         const QuenzorSession session = context().session;
         const Rows reply = co_await service->query(session, QStringLiteral("Entity.Read"), code);
@@ -158,12 +164,6 @@ QCoro::Task<void> EntitiesModule::openEntity(Row row)
         if (!record) {
             throw QuenzorException(QStringLiteral("O servidor não confirmou a leitura da entidade."),
                                    QStringLiteral("SERVICE_ERROR"));
-        }
-        // A change of this customer left unanswered is decided before the form shows it: the
-        // clerk's own stored change is never offered as another user's.
-        co_await self->decideBeforeOpening(code);
-        if (!self || !editors || !self->isEntityOpenCurrent(ticket, module, generation)) {
-            co_return;
         }
         state->errorText.reset();
         editors->show(QStringLiteral("Entity"), *record, false);
@@ -193,25 +193,30 @@ void EntitiesModule::editorClosed()
     OfficeModule::editorClosed();
 }
 
-bool EntitiesModule::outboxKeeps(const KeptCreate &kept) const
+std::optional<OutboxWrite> EntitiesModule::keptCreateOf(const QString &query, const Row &values) const
 {
-    const QString request = OutboxWrite::officeRequest(kept.query, kept.values);
-    const QList<OutboxWrite> creates = context().editors->outbox().all(QStringLiteral("Entity.Create"));
-    return std::any_of(creates.cbegin(), creates.cend(),
-                       [&request](const OutboxWrite &write) { return write.request == request; });
+    const QString request = OutboxWrite::officeRequest(query, values);
+    for (const OutboxWrite &write : context().editors->outbox().all(QStringLiteral("Entity.Create"))) {
+        if (write.request == request) {
+            return write;
+        }
+    }
+    return std::nullopt;
 }
 
-QCoro::Task<QString> EntitiesModule::baselineFor(Row values)
+bool EntitiesModule::isSupplier(const Row &values) const
+{
+    return context().supplierSide || values.value(QStringLiteral("Tipo_Entidade")).trimmed() == u"S";
+}
+
+KeptWriteRule::Resend EntitiesModule::resend() const
 {
     QPointer<WorkspaceEditorHost> editors(context().editors);
-    try {
-        const Rows listed = co_await editors->lookup(QStringLiteral("Entity"), QStringLiteral("Entity.Query"),
-                                                     EntityKeptWrites::createQuery(values));
-        co_return EntityKeptWrites::createBaseline(listed);
-    } catch (...) {
-        // Unknown: after a lost reply this create cannot be told from an older customer.
-        co_return QString();
-    }
+    KeptWriteRule::Resend out;
+    out.send = [editors](OutboxWrite write) -> QCoro::Task<Rows> {
+        return editors ? editors->keptWrites().resendAsFirstSent(std::move(write)) : noAnswerTask<Rows>();
+    };
+    return out;
 }
 
 QCoro::Task<bool> EntitiesModule::takeOver(QString code)
@@ -234,24 +239,72 @@ QCoro::Task<bool> EntitiesModule::takeOver(QString code)
     co_return false;
 }
 
-QCoro::Task<void> EntitiesModule::decideBeforeOpening(QString code)
+QCoro::Task<void> EntitiesModule::settleBeforeOpening(QString code, bool supplier)
 {
     QPointer<WorkspaceEditorHost> editors(context().editors);
     QPointer<QWidget> workspace(context().workspace);
     if (!editors) {
         co_return;
     }
-    const auto lookup = [editors](QString action, QString query) -> QCoro::Task<Rows> {
-        return editors ? editors->lookup(QStringLiteral("Entity"), std::move(action), std::move(query))
-                       : noAnswerTask<Rows>();
-    };
-    const QList<KeptWriteRule::Decision> decisions =
-        co_await editors->keptWrites().decideKeptOn(QStringLiteral("Entity"), code, EntityKeptWrites::area(lookup));
-    for (const KeptWriteRule::Decision &decision : decisions) {
-        if (decision.finding == KeptWriteFinding::applied && workspace) {
-            SnackBar::show(workspace, EntityKeptWrites::sentence(decision.write.action, decision.finding));
+    const QList<KeptWriteRule::Answer> answers = co_await KeptWriteRule::settleRecord(
+        editors->outbox(), QStringLiteral("Entity/") + code.trimmed(), resend());
+    for (const KeptWriteRule::Answer &answer : answers) {
+        if (!workspace) {
+            co_return;
+        }
+        const int tab = EntityKeptWrites::tabOf(answer.write.action);
+        const QString said = tab != 0 && answer.answer == KeptWriteAnswer::applied
+            ? EntityKeptWrites::rowAppliedText(tab, supplier)
+            : EntityKeptWrites::recordSentence(answer.write.action, answer.answer, answer.refusedText, supplier);
+        SnackBar::show(workspace, said, std::chrono::seconds(8));
+    }
+}
+
+QCoro::Task<bool> EntitiesModule::settleKeptCreate(Row values)
+{
+    // The form's create, settled here meanwhile by another program on this data folder: it goes
+    // again under its own id, and the answer names the customer it made.
+    QPointer<EntitiesModule> self(this);
+    QPointer<WorkspaceEditorHost> editors(context().editors);
+    QWidget *workspace = context().workspace;
+    const KeptCreate kept = *m_keptCreate;
+    const bool supplier = isSupplier(values);
+    const KeptWriteRule::Answer answer = co_await KeptWriteRule::settleByItsId(editors->outbox(), kept.write, resend());
+    if (!self || !editors) {
+        co_return true;
+    }
+    if (answer.answer == KeptWriteAnswer::unanswered) {
+        throw QuenzorException(EntityKeptWrites::keptOnFormText(true, supplier), QStringLiteral("SERVICE_ERROR"));
+    }
+    m_keptCreate.reset();
+    if (answer.answer == KeptWriteAnswer::refused) {
+        // Never made: this press is a create of its own.
+        SnackBar::show(workspace, answer.sentence, std::chrono::seconds(8));
+        co_return false;
+    }
+    const QString code = answer.reply.isEmpty()
+        ? QString()
+        : answer.reply.constFirst().firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
+    if (code.isEmpty()) {
+        throw QuenzorException(EntityKeptWrites::recordSentence(QStringLiteral("Entity.Create"), KeptWriteAnswer::applied,
+                                                                QString(), supplier)
+                                   + QStringLiteral(" Procure-o na lista antes de o criar de novo."),
+                               QStringLiteral("SERVICE_ERROR"));
+    }
+    if (!(values == kept.values)) {
+        // What the clerk changed since goes as a change of the customer the answer names.
+        Row change = values;
+        change.insert(QStringLiteral("Entidade"), code);
+        co_await editors->execute(QStringLiteral("Entity"), QStringLiteral("Entity.Update"), code, std::move(change));
+        if (!self || !editors) {
+            co_return true;
         }
     }
+    const bool taken = co_await takeOver(code);
+    if (self && workspace && taken) {
+        SnackBar::show(workspace, EntityKeptWrites::takenOverText(code, supplier), std::chrono::seconds(8));
+    }
+    co_return true;
 }
 
 QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
@@ -264,71 +317,19 @@ QCoro::Task<void> EntitiesModule::saveEntity(Row values, bool isNew)
     WorkspaceListLoader *loader = context().loader;
     const QString action = isNew ? QStringLiteral("Entity.Create") : QStringLiteral("Entity.Update");
     const QString code = values.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")}).trimmed();
-    QString baseline;
-    if (isNew && m_keptCreate && !EntityKeptWrites::sameCustomer(m_keptCreate->values, values)) {
-        // Another customer: the create left unanswered is not this one's to take over.
-        m_keptCreate.reset();
-    }
-    if (isNew && m_keptCreate && !outboxKeeps(*m_keptCreate)) {
-        // Settled elsewhere (another program on this data folder sent it again): the customers
-        // read again say whether it was made, by what was sent, before anything else goes.
-        const KeptCreate kept = *m_keptCreate;
-        const auto lookup = [editors](QString readAction, QString query) -> QCoro::Task<Rows> {
-            return editors ? editors->lookup(QStringLiteral("Entity"), std::move(readAction), std::move(query))
-                           : noAnswerTask<Rows>();
-        };
-        OfficeKeptWrites::KeptQuestion question{action, kept.query, kept.values, kept.baseline};
-        QCoro::Task<KeptWriteRule::Decision> deciding =
-            editors->keptWrites().decideKept(std::move(question), EntityKeptWrites::area(lookup));
-        const KeptWriteRule::Decision decision = co_await std::move(deciding);
-        if (!self || !editors) {
+    if (isNew && m_keptCreate && !editors->outbox().byComId(m_keptCreate->write.comId)) {
+        const bool settled = co_await settleKeptCreate(values);
+        if (!self || !editors || settled) {
             co_return;
-        }
-        if (decision.finding == KeptWriteFinding::cannotTell) {
-            throw QuenzorException(EntityKeptWrites::sentence(action, decision.finding), QStringLiteral("SERVICE_ERROR"));
-        }
-        if (decision.finding == KeptWriteFinding::applied) {
-            const std::optional<Row> made = SentRows::made(
-                decision.write.baseline, decision.record, kept.values, EntityKeptWrites::createShape(kept.values));
-            const QString madeCode = made ? made->value(QStringLiteral("Entidade")).trimmed() : QString();
-            if (madeCode.isEmpty()) {
-                throw QuenzorException(EntityKeptWrites::sentence(action, KeptWriteFinding::cannotTell),
-                                       QStringLiteral("SERVICE_ERROR"));
-            }
-            if (!(values == kept.values)) {
-                // What the clerk changed since goes as a change of the customer that was made.
-                Row change = values;
-                change.insert(QStringLiteral("Entidade"), madeCode);
-                co_await editors->execute(QStringLiteral("Entity"), QStringLiteral("Entity.Update"), madeCode,
-                                          std::move(change));
-                if (!self || !editors) {
-                    co_return;
-                }
-            }
-            const bool taken = co_await takeOver(madeCode);
-            if (self && workspace && taken) {
-                SnackBar::show(workspace, EntityKeptWrites::takenOverText(madeCode), std::chrono::seconds(8));
-            }
-            co_return;
-        }
-        // It was not made: this press is a create of its own.
-        m_keptCreate.reset();
-    }
-    if (isNew) {
-        if (m_keptCreate) {
-            baseline = m_keptCreate->baseline;
-        } else {
-            baseline = co_await baselineFor(values);
-            if (!self || !editors) {
-                co_return;
-            }
         }
     }
     try {
-        co_await editors->keptWrites().execute(QStringLiteral("Entity"), action, code, values, baseline);
+        co_await editors->keptWrites().execute(QStringLiteral("Entity"), action, code, values);
     } catch (const QuenzorException &failure) {
-        if (self && isNew && !m_keptCreate && QuenzorService::isKeptWrite(failure)) {
-            m_keptCreate = KeptCreate{code, values, baseline};
+        if (self && editors && isNew && !m_keptCreate && QuenzorService::isKeptWrite(failure)) {
+            if (const std::optional<OutboxWrite> kept = keptCreateOf(code, values)) {
+                m_keptCreate = KeptCreate{*kept, values};
+            }
         }
         throw;
     }

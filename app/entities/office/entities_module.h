@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/client/kept_write_rule.h"
+#include "core/client/write_outbox.h"
 #include "entities/office/entity_filters.h"
 #include "office/shell/office_module.h"
 #include "platform/app_export.h"
@@ -55,27 +57,31 @@ public:
     QCoro::Task<void> openEntity(Row row);
     // "Entity.Create" or "Entity.Update", then back to the list read again. A create of this
     // form whose reply was lost and that the outbox no longer keeps (another program settled
-    // it) is decided first by reading the customers again: when it was made, the form takes
-    // that customer (the edits since go as its change) and nothing is created twice.
+    // it) goes again first, under its own id: the customer its answer names is taken over (the
+    // edits since go as its change) and nothing is created twice.
     QCoro::Task<void> saveEntity(Row values, bool isNew);
 
 private:
-    // The create the open form sent and got no answer to, as first sent.
+    // The create the open form sent and got no answer to, as first sent, and what it carried.
     struct KeptCreate
     {
-        QString query;
+        OutboxWrite write;
         Row values;
-        // The customers of its name just before it went.
-        QString baseline;
     };
     EntityFilters m_filters;
     bool isEntityOpenCurrent(int ticket, int module, int generation) const;
-    bool outboxKeeps(const KeptCreate &kept) const;
+    std::optional<OutboxWrite> keptCreateOf(const QString &query, const Row &values) const;
+    bool isSupplier(const Row &values) const;
+    // How a kept write of a customer goes again: as first sent, under its id, through the host.
+    KeptWriteRule::Resend resend() const;
     // Reads the customer `code` and opens it in place of the new form.
     QCoro::Task<bool> takeOver(QString code);
-    QCoro::Task<QString> baselineFor(Row values);
-    // Every kept write on the record `code` decided before it opens; what was applied is said.
-    QCoro::Task<void> decideBeforeOpening(QString code);
+    // Every kept write on the customer `code` sent again under its id, oldest first; what each
+    // answer says is told.
+    QCoro::Task<void> settleBeforeOpening(QString code, bool supplier);
+    // The kept create sent again under its id: true when it was settled (taken over), false when
+    // it was refused and this press is a create of its own; throws while it has no answer.
+    QCoro::Task<bool> settleKeptCreate(Row values);
 
     std::optional<KeptCreate> m_keptCreate;
 

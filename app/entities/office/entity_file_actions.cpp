@@ -55,7 +55,8 @@ QCoro::Task<void> EntityFileActions::upload(QString description)
     try {
         const Row fields = EntityFileRules::uploadFields(m_entityCode(), *m_picked, description);
         // An upload left unanswered, pressed again (or corrected), is that file, never a second.
-        EntityTabWrites::Write write{m_callbacks, m_entityCode(), QStringLiteral("Entity.File.Upload"), fields, true};
+        EntityTabWrites::Write write{m_callbacks, m_entityCode(), QStringLiteral("Entity.File.Upload"), fields, true,
+                                     m_callbacks.supplierSide};
         QCoro::Task<QString> sending = EntityTabWrites::send(std::move(write), m_pending);
         const QString said = co_await std::move(sending);
         if (!self) {

@@ -97,11 +97,24 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     m_body->addWidget(m_map);
     layout->addWidget(m_body, 1);
 
+    // The buttons and what a save said stay below the scrolled form, always in view.
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("entityFormFooter"));
+    auto *footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(KivoStyle::spaceL, KivoStyle::spaceS, KivoStyle::spaceL, KivoStyle::spaceS);
+    footerLayout->setSpacing(KivoStyle::spaceS);
+    // Stays while a save of this form waits in the outbox for its answer: a snack bar fades.
+    m_keptLine = new QLabel(footer);
+    m_keptLine->setObjectName(QStringLiteral("entityFormKeptText"));
+    m_keptLine->setWordWrap(true);
+    KivoStyle::setKind(m_keptLine, KivoStyle::Kind::help);
+    m_keptLine->hide();
+    footerLayout->addWidget(m_keptLine);
     auto *buttons = new QHBoxLayout;
-    m_back = new QPushButton(KivoIcons::cancel(KivoStyle::primary()), QStringLiteral("Voltar"), card);
+    m_back = new QPushButton(KivoIcons::cancel(KivoStyle::primary()), QStringLiteral("Voltar"), footer);
     m_back->setObjectName(QStringLiteral("entityFormBack"));
     KivoStyle::setKind(m_back, KivoStyle::Kind::outlinedButton);
-    m_save = new QPushButton(card);
+    m_save = new QPushButton(footer);
     m_save->setObjectName(QStringLiteral("entityFormSave"));
     KivoStyle::setKind(m_save, KivoStyle::Kind::filledButton);
     auto *saveLine = new QHBoxLayout(m_save);
@@ -112,13 +125,8 @@ EntityFormDialog::EntityFormDialog(Row row, bool isNew, WorkspaceEditorCallbacks
     saveLine->addStretch(1);
     buttons->addWidget(m_back, 1);
     buttons->addWidget(m_save, 1);
-    layout->addLayout(buttons);
-    // Stays while a save of this form waits in the outbox for its answer: a snack bar fades.
-    m_keptLine = new QLabel(card);
-    m_keptLine->setObjectName(QStringLiteral("entityFormKeptText"));
-    m_keptLine->setWordWrap(true);
-    m_keptLine->hide();
-    layout->addWidget(m_keptLine);
+    footerLayout->addLayout(buttons);
+    outer->addWidget(footer);
     m_loaded = m_ficha->draft();
     m_guard = new UnsavedEditsGuard(this, [this] {
         const EntityFormRecord::EntityFichaDraft shown = m_ficha->draft();
@@ -365,7 +373,7 @@ QCoro::Task<void> EntityFormDialog::save()
         if (self) {
             if (QuenzorService::isKeptWrite(e)) {
                 m_kept = sent;
-                m_keptLine->setText(EntityKeptWrites::keptOnFormText(m_isNew));
+                m_keptLine->setText(EntityKeptWrites::keptOnFormText(m_isNew, isSupplier()));
                 m_keptLine->show();
             }
             SnackBar::show(this, OfficeFailureText::describe(std::current_exception()));
@@ -449,11 +457,29 @@ QCoro::Task<void> EntityFormDialog::writeTabRow(int tab, QString operation, Row 
     }
     QPointer<EntityFormDialog> self(this);
     EntityTabWrites::Write write{m_callbacks, entityCode(), QStringLiteral("Entity.") + entry.section + QLatin1Char('.') + word,
-                                 std::move(fields), entry.confirmed};
-    const QString said = co_await EntityTabWrites::send(std::move(write), std::move(pending));
+                                 std::move(fields), entry.confirmed, isSupplier()};
+    QString said;
+    try {
+        said = co_await EntityTabWrites::send(std::move(write), std::move(pending));
+    } catch (const QuenzorException &failure) {
+        if (self) {
+            m_unsettledTabs.insert(tab);
+        }
+        if (self && EntityTabWrites::showsStoredRows(failure)) {
+            // The clerk is sent to the stored rows: the tab shows them as they now are.
+            m_tabRows.remove(tab);
+            TaskRunner::run(this, loadTab(tab));
+        }
+        throw;
+    }
     if (self && !said.isEmpty()) {
         SnackBar::show(this, said, std::chrono::seconds(6));
     }
+}
+
+bool EntityFormDialog::isSupplier() const
+{
+    return m_callbacks.supplierSide || m_row.value(QStringLiteral("Tipo_Entidade")).trimmed() == u"S";
 }
 
 QCoro::Task<QList<LookupValue>> EntityFormDialog::brandModels(QString brand)
@@ -538,13 +564,14 @@ QCoro::Task<void> EntityFormDialog::openTabDialog(int tab, Row row)
 
     QCoro::Task<bool> shown = JqEntityTabDialog::run(this, std::move(args));
     const bool done = co_await std::move(shown);
-    if (!self || !done) {
+    // A write the dialog left without an answer may have been applied since: read again then too.
+    if (!self || !(done || m_unsettledTabs.remove(tab))) {
         co_return;
     }
     m_tabRows.remove(tab);
     QCoro::Task<void> reading = loadTab(tab);
     co_await std::move(reading);
-    if (self && tab == 1) {
+    if (self && done && tab == 1) {
         // The contact rows were read again: the old choice may be gone.
         m_methods->clear();
     }

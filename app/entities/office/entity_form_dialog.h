@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -50,6 +51,8 @@ public:
     std::optional<Rows> tabRows(int tab) const;
     // The code every sub-record request carries.
     QString entityCode() const;
+    // The record is a supplier: what the clerk is told names it so.
+    bool isSupplier() const;
 
     void selectTab(int index);
     QCoro::Task<void> loadLookups();
@@ -126,6 +129,8 @@ private:
     bool m_tabLoading = false;
     std::optional<QString> m_tabError;
     QHash<int, Rows> m_tabRows;
+    // Tabs whose row dialog met a refusal or no answer: read again when the dialog closes.
+    QSet<int> m_unsettledTabs;
     EntityContactMethods *m_methods = nullptr;
     EntityFileActions *m_files = nullptr;
     EntityMapPanel *m_map = nullptr;

@@ -4,55 +4,49 @@
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
-#include <QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-// How the customer editor reads its record again after a lost reply and recognises its own
-// writes there, for the one rule beside the outbox: a customer made by a create (in the list,
-// by the name and tax id sent, among the customers not there before), a change (the record
-// holds what was sent), and the rows of its tabs and files (by what was sent, against the rows
-// the tab held before).
+// What the customer editor needs to settle its kept writes by the answer to their own id: the
+// tab a row create writes, the row the create's answer names, how a correction becomes a change
+// of that row, and what the clerk is told. Nothing here reads a list to find a write: the answer
+// decides and a read only shows.
 namespace EntityKeptWrites {
 
-using Lookup = std::function<QCoro::Task<Rows>(QString action, QString query)>;
-
-// The customers a create is told apart from: the list rows of its name just before it went.
-APP_EXPORT QString createBaseline(const Rows &listed);
-// What the list shows of a customer made from `sent`.
-APP_EXPORT SentRowShape createShape(const Row &sent);
-// Whether `typed` goes on with the customer `sent` created: the same name or the same tax id.
-APP_EXPORT bool sameCustomer(const Row &sent, const Row &typed);
-// The customer list's rows of the name `sent` carries.
-APP_EXPORT QString createQuery(const Row &sent);
-// A change, by the record read again: applied when every field sent that the record shows
-// holds the value sent; notApplied when one differs; cannotTell when nothing could be compared.
-APP_EXPORT KeptWriteFinding changeFound(const Rows &read, const Row &sent);
-
-// The tabs whose row creates are told apart by what was sent (contacts, addresses, portal
-// users) and the files tab (6).
-APP_EXPORT bool tellsTab(int tab);
-APP_EXPORT QString tabBaseline(int tab, const Rows &rows);
-APP_EXPORT SentRowShape tabShape(int tab, const Row &sent);
-// The field naming a stored row of `tab` in a change ("Codigo_Morada"); empty when the tab's
-// rows are not changed (a portal user, a file).
-APP_EXPORT QString tabRowKey(int tab);
-// The tab a sub-record action writes ("Entity.Address.Create" -> 2); 0 for none.
+// The tab a row create writes ("Entity.Address.Create" -> 2, "Entity.File.Upload" -> 6); 0 for
+// any other action.
 APP_EXPORT int tabOf(const QString &action);
+// Whether a tab's rows are changed in place (a portal user and a file are not).
+APP_EXPORT bool changesRows(int tab);
+// The row a create's answer names ("Codigo_Morada" 4); empty when it names none.
+APP_EXPORT QString rowNamed(int tab, const Rows &answer);
+// The correction `corrected` as a change of the row named `key`; nothing when the tab's rows are
+// not changed, no row is named, or the correction changes what names the row (another article,
+// another variable).
+APP_EXPORT std::optional<Row> changeOf(int tab, const Row &corrected, const QString &key);
+// "Entity.Address.Create" -> "Entity.Address.Update".
+APP_EXPORT QString changeAction(const QString &createAction);
 
-// The area of the customer record: creates and changes of the customer, row creates of its
-// tabs and its file uploads, each read through `lookup`.
-APP_EXPORT KeptWriteRule::Area area(Lookup lookup);
-
-// What the clerk is told about a kept write of `action`, by what the read found.
-APP_EXPORT QString sentence(const QString &action, KeptWriteFinding finding);
-// The customer another program (or an earlier try) already made from this form's create.
-APP_EXPORT QString takenOverText(const QString &code);
-// Beside the form's buttons while its save waits in the outbox for an answer.
-APP_EXPORT QString keptOnFormText(bool isNew);
+// What the clerk is told. `supplier` names the record a supplier ("fornecedor"), not a customer.
+// A row create left with no answer: kept, sent again as itself.
+APP_EXPORT QString rowKeptText(int tab, bool supplier);
+// The kept row create answered when sent again: applied once.
+APP_EXPORT QString rowAppliedText(int tab, bool supplier);
+// The kept create answered, then the correction applied as a change of the row it made.
+APP_EXPORT QString rowCorrectedText(int tab, bool supplier);
+// The kept create still unanswered: the correction waits for its answer.
+APP_EXPORT QString rowWaitsText(int tab, bool supplier);
+// The kept create answered, naming no row the correction could change: nothing guessed.
+APP_EXPORT QString rowNotNamedText(int tab, bool supplier);
 // A tab row or file that was created as first sent and has no change to carry a correction.
 APP_EXPORT QString keptAsSentText(int tab);
+
+// A customer's (or supplier's) own kept create or change, settled by its answer.
+APP_EXPORT QString recordSentence(const QString &action, KeptWriteAnswer answer, const QString &words, bool supplier);
+// The record another program (or an earlier try) made from this form's kept create.
+APP_EXPORT QString takenOverText(const QString &code, bool supplier);
+// Beside the form's buttons while its save waits in the outbox for an answer.
+APP_EXPORT QString keptOnFormText(bool isNew, bool supplier);
 
 } // namespace EntityKeptWrites

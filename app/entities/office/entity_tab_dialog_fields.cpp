@@ -51,7 +51,8 @@ Row fields(int tab, const Row &row, const QString &entityCode)
         if (existing) {
             put("Codigo_Morada", {"Codigo_Morada"});
         }
-        put("Morada", {"Morada", "Morada1"});
+        // The street as stored, never a text that joins the number to it.
+        put("Morada", {"Morada1", "Morada"});
         put("Numero", {"Numero", "N"});
         for (const char *name : {"Morada2", "Localidade", "Pais", "Estado", "Municipio"}) {
             put(name, {name});

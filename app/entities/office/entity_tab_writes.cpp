@@ -1,10 +1,8 @@
 #include "entities/office/entity_tab_writes.h"
 
-#include "core/client/kept_write_rule.h"
 #include "core/client/quenzor_action_id.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
-#include "entities/entity_form_tabs.h"
 #include "entities/office/entity_kept_writes.h"
 
 #include <algorithm>
@@ -16,9 +14,12 @@ QString fieldText(const char *latin1)
     return QString::fromLatin1(latin1);
 }
 
-QuenzorException told(const QString &sentence)
+// A failure whose sentence sends the clerk to the stored rows, which the tab then shows.
+const QString storedRowsCode = fieldText("KEPT_ROW_SHOWN");
+
+QuenzorException told(const QString &sentence, const QString &code = fieldText("SERVICE_ERROR"))
 {
-    return QuenzorException(sentence, fieldText("SERVICE_ERROR"));
+    return QuenzorException(sentence, code);
 }
 
 void requireConfirmed(const QString &action, const Rows &rows)
@@ -41,58 +42,107 @@ bool sameFile(const Row &a, const Row &b)
         && a.value(fieldText("Tamanho_Ficheiro")) == b.value(fieldText("Tamanho_Ficheiro"));
 }
 
-QCoro::Task<QString> baselineOf(EntityTabWrites::Write write, int tab)
+// Sends `fields` as `action` through the host's outbox; a retry of the same request goes under
+// the id it was first sent with.
+QCoro::Task<Rows> sent(EntityTabWrites::Write write, QString action, Row fields)
 {
-    try {
-        const Rows rows = co_await write.callbacks.lookup(EntityFormTabs::tab(tab).queryAction, write.entityCode);
-        co_return EntityKeptWrites::tabBaseline(tab, rows);
-    } catch (...) {
-        // Unknown: after a lost reply this create cannot be told from an older row.
-        co_return QString();
-    }
+    co_return co_await write.callbacks.execute(std::move(action), write.entityCode, std::move(fields));
 }
 
-// What a correction of a pending create becomes: the create itself (it never arrived), a change
-// of the row it made, or nothing (said by the exception).
-struct Corrected
+// The create, first sent or sent again as itself.
+QCoro::Task<QString> sendCreate(EntityTabWrites::Write write, EntityTabWrites::Pending pending, int tab)
 {
-    QString action;
-    Row fields;
-    QString baseline;
-};
-
-QCoro::Task<Corrected> correct(EntityTabWrites::Write write, EntityTabWrites::Pending pending, int tab)
-{
-    const EntityTabWrites::PendingCreate first = **pending;
-    const KeptWriteRule::Decision decision = co_await write.callbacks.decide(
-        write.action, write.entityCode, first.fields, first.baseline, EntityKeptWrites::area(write.callbacks.lookup));
-    if (decision.finding == KeptWriteFinding::cannotTell) {
-        throw told(EntityKeptWrites::sentence(write.action, decision.finding));
-    }
-    if (decision.finding == KeptWriteFinding::notApplied) {
-        // It never arrived: the correction replaces it, under an id of its own.
-        if (write.callbacks.confirmed) {
-            write.callbacks.confirmed(write.action, write.entityCode, first.fields);
+    const bool again = pending->has_value();
+    Rows rows;
+    try {
+        rows = co_await sent(write, write.action, write.fields);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (!QuenzorActionId::mayHaveBeenApplied(failure)) {
+            // Turned down in words: settled, nothing kept.
+            pending->reset();
+            throw;
         }
-        pending->reset();
-        co_return Corrected{write.action, write.fields, QString()};
-    }
-    // It arrived: the correction is a change of the row it made, where the tab has changes.
-    const QString key = EntityKeptWrites::tabRowKey(tab);
-    if (key.isEmpty()) {
-        throw told(EntityKeptWrites::keptAsSentText(tab));
-    }
-    const std::optional<Row> made = SentRows::made(decision.write.baseline, decision.record, first.fields,
-                                                   EntityKeptWrites::tabShape(tab, first.fields));
-    if (!made || made->value(key).trimmed().isEmpty()) {
-        throw told(EntityKeptWrites::sentence(write.action, KeptWriteFinding::cannotTell));
+        *pending = EntityTabWrites::PendingCreate{write.fields, QString(), Row(), std::nullopt};
+        throw told(OfficeFailureText::describe(failure) + QLatin1Char(' ')
+                   + EntityKeptWrites::rowKeptText(tab, write.supplier));
     }
     pending->reset();
-    Row change = write.fields;
-    change.insert(key, made->value(key).trimmed());
-    QString update = write.action;
-    update.replace(fieldText(".Create"), fieldText(".Update"));
-    co_return Corrected{update, change, QString()};
+    if (write.confirmed) {
+        requireConfirmed(write.action, rows);
+    }
+    co_return again ? EntityKeptWrites::rowAppliedText(tab, write.supplier) : QString();
+}
+
+// The correction as a change of the row the kept create's answer named.
+QCoro::Task<QString> sendChange(EntityTabWrites::Write write, EntityTabWrites::Pending pending, int tab)
+{
+    const EntityTabWrites::PendingCreate kept = **pending;
+    const std::optional<Row> change = EntityKeptWrites::changeOf(tab, write.fields, kept.row);
+    if (!change) {
+        pending->reset();
+        throw told(EntityKeptWrites::rowNotNamedText(tab, write.supplier), storedRowsCode);
+    }
+    const QString action = EntityKeptWrites::changeAction(write.action);
+    if (kept.change && !(*kept.change == *change)) {
+        // An earlier correction of that row, unanswered: it goes first as itself.
+        try {
+            co_await sent(write, action, *kept.change);
+        } catch (...) {
+            if (QuenzorActionId::mayHaveBeenApplied(std::current_exception())) {
+                throw told(EntityKeptWrites::rowWaitsText(tab, write.supplier));
+            }
+        }
+    }
+    (*pending)->change = change;
+    (*pending)->corrected = write.fields;
+    Rows rows;
+    try {
+        rows = co_await sent(write, action, *change);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (!QuenzorActionId::mayHaveBeenApplied(failure)) {
+            pending->reset();
+            throw;
+        }
+        throw told(OfficeFailureText::describe(failure));
+    }
+    pending->reset();
+    if (write.confirmed) {
+        requireConfirmed(action, rows);
+    }
+    co_return EntityKeptWrites::rowCorrectedText(tab, write.supplier);
+}
+
+// A correction of a kept create: that create first, as first sent under its id; the row its
+// answer names is then changed.
+QCoro::Task<QString> sendCorrection(EntityTabWrites::Write write, EntityTabWrites::Pending pending, int tab)
+{
+    Rows answer;
+    try {
+        answer = co_await sent(write, write.action, (*pending)->fields);
+    } catch (...) {
+        if (QuenzorActionId::mayHaveBeenApplied(std::current_exception())) {
+            // Still no answer: the create stays kept and the correction waits for it.
+            throw told(EntityKeptWrites::rowWaitsText(tab, write.supplier));
+        }
+        pending->reset();
+        throw;
+    }
+    if (write.confirmed) {
+        try {
+            requireConfirmed(write.action, answer);
+        } catch (...) {
+            pending->reset();
+            throw;
+        }
+    }
+    if (!EntityKeptWrites::changesRows(tab)) {
+        pending->reset();
+        throw told(EntityKeptWrites::keptAsSentText(tab), storedRowsCode);
+    }
+    (*pending)->row = EntityKeptWrites::rowNamed(tab, answer);
+    co_return co_await sendChange(std::move(write), std::move(pending), tab);
 }
 
 } // namespace
@@ -104,74 +154,36 @@ Pending freshPending()
     return std::make_shared<std::optional<PendingCreate>>();
 }
 
+bool showsStoredRows(const QuenzorException &failure)
+{
+    return failure.code == storedRowsCode;
+}
+
 QCoro::Task<QString> send(Write write, Pending pending)
 {
     if (!pending) {
         pending = freshPending();
     }
     const int tab = EntityKeptWrites::tabOf(write.action);
-    const bool decided = EntityKeptWrites::tellsTab(tab) && write.callbacks.decide && write.callbacks.executeChild
-        && write.callbacks.lookup;
-    if (!decided) {
-        const Rows rows = co_await write.callbacks.execute(write.action, write.entityCode, write.fields);
+    if (tab == 0) {
+        // A change or delete of a stored row: kept by the host under its own id.
+        const Rows rows = co_await sent(write, write.action, write.fields);
         if (write.confirmed) {
             requireConfirmed(write.action, rows);
         }
         co_return QString();
     }
-    QString action = write.action;
-    Row fields = write.fields;
-    QString baseline;
-    if (pending->has_value() && tab == 6 && !sameFile((*pending)->fields, fields)) {
-        // Another file: the kept one goes first as itself, this one after it.
+    if (pending->has_value() && tab == 6 && !sameFile((*pending)->fields, write.fields)) {
+        // Another file: the host sends the kept one first as itself, this one after it.
         pending->reset();
     }
-    if (pending->has_value()) {
-        if ((*pending)->fields == fields) {
-            baseline = (*pending)->baseline; // the same create again, under its id
-        } else {
-            const Corrected corrected = co_await correct(write, pending, tab);
-            action = corrected.action;
-            fields = corrected.fields;
-        }
+    if (!pending->has_value() || ((*pending)->fields == write.fields && !(*pending)->change)) {
+        co_return co_await sendCreate(std::move(write), std::move(pending), tab);
     }
-    const bool create = action == write.action;
-    if (create && baseline.isEmpty()) {
-        baseline = co_await baselineOf(write, tab);
+    if ((*pending)->change) {
+        co_return co_await sendChange(std::move(write), std::move(pending), tab);
     }
-    std::exception_ptr failure;
-    Rows rows;
-    try {
-        if (create) {
-            rows = co_await write.callbacks.executeChild(action, write.entityCode, fields, baseline);
-        } else {
-            rows = co_await write.callbacks.execute(action, write.entityCode, fields);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && create && QuenzorActionId::mayHaveBeenApplied(failure)) {
-        // No answer: the tab read again decides, by what was sent.
-        const QString lost = OfficeFailureText::describe(failure);
-        const KeptWriteRule::Decision decision = co_await write.callbacks.decide(
-            action, write.entityCode, fields, baseline, EntityKeptWrites::area(write.callbacks.lookup));
-        const QString said = EntityKeptWrites::sentence(action, decision.finding);
-        if (decision.finding == KeptWriteFinding::applied) {
-            pending->reset();
-            co_return said;
-        }
-        *pending = PendingCreate{fields, baseline};
-        throw told(lost + QLatin1Char(' ') + said);
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    if (write.confirmed) {
-        requireConfirmed(write.action, rows);
-    }
-    pending->reset();
-    // A correction sent as a change of the row its lost create made: said, as that create is.
-    co_return create ? QString() : EntityKeptWrites::sentence(write.action, KeptWriteFinding::applied);
+    co_return co_await sendCorrection(std::move(write), std::move(pending), tab);
 }
 
 } // namespace EntityTabWrites

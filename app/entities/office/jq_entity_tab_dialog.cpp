@@ -3,6 +3,7 @@
 #include "controls/delete_confirm_dialog.h"
 #include "controls/fit_width.h"
 #include "controls/jq_value_list.h"
+#include "core/client/quenzor_action_id.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
 #include "entities/office/entity_tab_chips.h"
@@ -96,12 +97,6 @@ JqEntityTabDialog::JqEntityTabDialog(JqEntityTabDialogArgs args, QWidget *parent
         }
     });
     fieldColumn->addWidget(m_chips);
-    m_errorLine = new QLabel(body);
-    m_errorLine->setObjectName(QStringLiteral("jqEntityTabError"));
-    m_errorLine->setWordWrap(true);
-    KivoStyle::setKind(m_errorLine, KivoStyle::Kind::errorText);
-    m_errorLine->hide();
-    fieldColumn->addWidget(m_errorLine);
     if (m_args.title == u"Acesso" && m_args.readOnly) {
         auto *level = new QLabel(QStringLiteral("A alteração do nível aguarda uma operação oficial disponível no servidor."), body);
         level->setObjectName(QStringLiteral("jqEntityTabLevelNote"));
@@ -112,6 +107,13 @@ JqEntityTabDialog::JqEntityTabDialog(JqEntityTabDialogArgs args, QWidget *parent
     fieldColumn->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    // Above the buttons, outside the scroll area: what a press said is seen where it was pressed.
+    m_errorLine = new QLabel(this);
+    m_errorLine->setObjectName(QStringLiteral("jqEntityTabError"));
+    m_errorLine->setWordWrap(true);
+    KivoStyle::setKind(m_errorLine, KivoStyle::Kind::errorText);
+    m_errorLine->hide();
+    outer->addWidget(m_errorLine);
 
     const JqEntityTabControls::Buttons buttons = JqEntityTabControls::buttonRow(m_args.canDelete, !m_args.readOnly, this);
     m_delete = buttons.remove;
@@ -291,9 +293,11 @@ void JqEntityTabDialog::refreshNote(const QString &field)
     label->setVisible(kept);
 }
 
-void JqEntityTabDialog::setError(std::optional<QString> error)
+void JqEntityTabDialog::setError(std::optional<QString> error, bool notice)
 {
     m_error = std::move(error);
+    // A write kept for its answer is no error: it is said in the quieter colour.
+    KivoStyle::setKind(m_errorLine, notice ? KivoStyle::Kind::help : KivoStyle::Kind::errorText);
     m_errorLine->setText(m_error.value_or(QString()));
     m_errorLine->setVisible(m_error.has_value());
 }
@@ -503,7 +507,7 @@ QCoro::Task<void> JqEntityTabDialog::save()
         co_return;
     }
     if (outcome.refused) {
-        setError(outcome.refused);
+        setError(outcome.refused, outcome.kept);
     }
     if (outcome.done) {
         finish();
@@ -545,8 +549,9 @@ QCoro::Task<JqEntityTabDialog::WriteOutcome> JqEntityTabDialog::runWrite(bool re
         QCoro::Task<void> writing = remove ? m_args.onDelete() : m_args.onSave(m_values);
         co_await std::move(writing);
         outcome.done = true;
-    } catch (const QuenzorException &) {
+    } catch (const QuenzorException &failure) {
         outcome.refused = OfficeFailureText::describe(std::current_exception());
+        outcome.kept = !failure.fromServer && QuenzorActionId::mayHaveBeenApplied(failure);
     } catch (...) {
         // Not a refusal the operator can act on: the dialog stays as it was.
     }

@@ -107,12 +107,15 @@ private:
     void setList(const QString &field, QList<LookupValue> items);
     void refreshList(const QString &field);
     void refreshNote(const QString &field);
-    void setError(std::optional<QString> error);
+    // The line above the buttons: a refusal in the error colour, a notice (a write kept for its
+    // answer) in the quieter one.
+    void setError(std::optional<QString> error, bool notice = false);
     void setBusy(bool busy);
     struct WriteOutcome
     {
         bool done = false;
         std::optional<QString> refused; // a refusal in the operator's words
+        bool kept = false;              // no answer: the write is kept, not refused
     };
     // Runs the save with the values, or the delete, with the dialog busy meanwhile.
     QCoro::Task<WriteOutcome> runWrite(bool remove);

@@ -1,5 +1,6 @@
 #include "entities/pos/pos_entity_search_screen.h"
 
+#include "core/client/write_outbox.h"
 #include "core/texts/pos_text.h"
 #include "entities/pos/pos_entity_form_dialog.h"
 #include "entities/pos/pos_entity_list_model.h"
@@ -11,6 +12,7 @@
 #include "pos/protocol/entity_tax_id_service.h"
 #include "pos/protocol/pos_jq_entity_service.h"
 #include "pos/protocol/pos_service.h"
+#include "pos/protocol/shared_functions.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -353,6 +355,7 @@ void PosEntitySearchScreen::openEditor(Row record, bool creating)
         m_editor->deleteLater();
     }
     m_creating = creating;
+    m_keptCreate.reset();
     const GlobalData data = m_data;
     PosEntityFormArgs args;
     args.record = std::move(record);
@@ -381,20 +384,81 @@ void PosEntitySearchScreen::closeEditor()
     m_body->setCurrentWidget(m_listSection);
 }
 
+WriteOutbox PosEntitySearchScreen::outboxOf(const GlobalData &data)
+{
+    return WriteOutbox({QStringLiteral("pos-entity"), data.apiUrl.isNull() ? QString(QLatin1String("")) : data.apiUrl,
+                        data.empresa.isNull() ? QString(QLatin1String("")) : data.empresa, QString(QLatin1String(""))});
+}
+
 QCoro::Task<void> PosEntitySearchScreen::save(Row values)
 {
     QPointer<PosEntitySearchScreen> self(this);
     const GlobalData data = m_data;
-    const bool creating = m_creating;
-    const QString refused = PosText::of(this).ui(QStringLiteral("entitySaveFailed"));
-    const std::optional<QString> reply = co_await PosJqEntityService::saveEntityValues(creating, data, values);
-    if (PosEntityReply::isFailedReply(reply)) {
-        throw StateError(refused);
+    const PosText text = PosText::of(this);
+    if (!m_creating) {
+        const std::optional<QString> reply = co_await PosJqEntityService::saveEntityValues(false, data, values);
+        if (!reply || !SharedFunctions::isSoapEnvelope(*reply)) {
+            throw StateError(text.ui(QStringLiteral("entitySaveUnanswered")));
+        }
+        if (PosEntityReply::isFailedReply(reply)) {
+            throw StateError(text.ui(QStringLiteral("entitySaveFailed")));
+        }
+        if (const std::optional<QString> error = PosEntityReply::errorRowText(PosEntityReply::maps(*reply, false))) {
+            throw StateError(*error);
+        }
+        if (self) {
+            closeEditor();
+            TaskRunner::run(this, load());
+        }
+        co_return;
     }
-    if (const std::optional<QString> error = PosEntityReply::errorRowText(PosEntityReply::maps(*reply, false))) {
+    // One request id per create, kept until its answer: a press after a lost reply sends the
+    // kept create again as first sent, under that id, and the back end applies it once.
+    const WriteOutbox outbox = outboxOf(data);
+    if (!m_keptCreate) {
+        const QString comId = PosService::newComId(data);
+        OutboxWrite write{QStringLiteral("Entity/new/") + comId, QStringLiteral("Entity.Create"), comId,
+                          OutboxWrite::officeRequest(QString(), values), QString(), 0};
+        outbox.keep(write);
+        m_keptCreate = KeptCreate{write, values};
+    }
+    const KeptCreate kept = *m_keptCreate;
+    const std::optional<QString> reply =
+        co_await PosJqEntityService::saveEntityValues(true, data, kept.values, kept.write.comId);
+    if (!reply || !SharedFunctions::isSoapEnvelope(*reply)) {
+        // No answer, or a page that is not the service's: the create stays kept.
+        throw StateError(text.ui(QStringLiteral("entitySaveUnanswered")));
+    }
+    // Any other reply is the back end's answer to that id: the create is settled.
+    outbox.settle(kept.write.comId);
+    if (self && m_keptCreate && m_keptCreate->write.comId == kept.write.comId) {
+        m_keptCreate.reset();
+    }
+    if (PosEntityReply::isFailedReply(reply)) {
+        throw StateError(text.ui(QStringLiteral("entitySaveFailed")));
+    }
+    const Rows answer = PosEntityReply::maps(*reply, false);
+    if (const std::optional<QString> error = PosEntityReply::errorRowText(answer)) {
         throw StateError(*error);
     }
     if (!self) {
+        co_return;
+    }
+    if (!(values == kept.values)) {
+        // Corrected while the create had no answer: a change of the customer its answer names.
+        const QString code = answer.isEmpty() ? QString()
+                                              : answer.constFirst().firstNonBlank({QStringLiteral("Entidade"),
+                                                                                   QStringLiteral("Codigo")}).trimmed();
+        if (code.isEmpty()) {
+            m_creating = false;
+            closeEditor();
+            TaskRunner::run(this, load());
+            throw StateError(text.ui(QStringLiteral("entitySavedAsFirstSent")));
+        }
+        // From here the form changes that customer.
+        m_creating = false;
+        values.insert(QStringLiteral("Entidade"), code);
+        co_await save(std::move(values));
         co_return;
     }
     closeEditor();

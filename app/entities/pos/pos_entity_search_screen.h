@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/write_outbox.h"
 #include "entities/pos/pos_entity_form_dialog.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
@@ -62,6 +63,13 @@ public:
     QTimer *searchTimer() { return &m_searchTimer; }
 
 private:
+    // A new customer's create, kept in the outbox under its request id until an answer comes.
+    struct KeptCreate
+    {
+        OutboxWrite write;
+        Row values;
+    };
+    static WriteOutbox outboxOf(const GlobalData &data);
     QCoro::Task<void> save(Row values);
     void openEditor(Row record, bool creating);
     void closeEditor();
@@ -75,6 +83,7 @@ private:
     QTimer m_searchTimer;
     int m_loading = 0;
     bool m_creating = false;
+    std::optional<KeptCreate> m_keptCreate;
     bool m_searched = false;
     QString m_error;
     Rows m_rows;

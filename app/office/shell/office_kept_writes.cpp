@@ -424,6 +424,27 @@ QCoro::Task<void> OfficeKeptWrites::resendKeptChange(OutboxWrite write)
     }
 }
 
+QCoro::Task<Rows> OfficeKeptWrites::resendAsFirstSent(OutboxWrite write)
+{
+    QPointer<OfficeKeptWrites> self(this);
+    const QString comId = write.comId;
+    m_confirming.insert(comId);
+    std::exception_ptr failure;
+    Rows rows;
+    try {
+        rows = co_await sendWrite(std::move(write));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        m_confirming.remove(comId);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return rows;
+}
+
 void OfficeKeptWrites::discard(const QString &comId)
 {
     m_outbox.settle(comId);

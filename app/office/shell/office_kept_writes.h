@@ -77,6 +77,10 @@ public:
     std::optional<OutboxWrite> keptChangeOn(const QString &record) const;
     // The offered change resent as itself; throws as the send does (a refusal settles it).
     QCoro::Task<void> resendKeptChange(OutboxWrite write);
+    // `write` sent again exactly as first sent, under its id, and kept until answered (also when
+    // another program settled it here meanwhile); ends with its answer's rows, throws as the
+    // send does.
+    QCoro::Task<Rows> resendAsFirstSent(OutboxWrite write);
     // The offered change put aside.
     void discard(const QString &comId);
 

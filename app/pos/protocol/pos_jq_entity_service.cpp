@@ -99,9 +99,10 @@ QString PosJqEntityService::envelope(const QString &sessionId, const QString &co
 }
 
 QCoro::Task<std::optional<QString>> PosJqEntityService::request(QString actionName, GlobalData session, QString query,
-                                                                QString extra)
+                                                                QString extra, QString comId)
 {
-    const QString text = envelope(session.sessao, PosService::newComId(session), jqAction(actionName), query, extra);
+    const QString id = comId.isEmpty() ? PosService::newComId(session) : comId;
+    const QString text = envelope(session.sessao, id, jqAction(actionName), query, extra);
     co_return co_await SharedFunctions::soapPost(soapAction(), text, PosService::apiOverride(session));
 }
 
@@ -116,7 +117,8 @@ QCoro::Task<std::optional<QString>> PosJqEntityService::readEntityDetail(GlobalD
                                std::move(entityCode));
 }
 
-QCoro::Task<std::optional<QString>> PosJqEntityService::saveEntityValues(bool isNew, GlobalData session, Row fields)
+QCoro::Task<std::optional<QString>> PosJqEntityService::saveEntityValues(bool isNew, GlobalData session, Row fields,
+                                                                         QString comId)
 {
     const QString action = isNew ? QStringLiteral("Soap_Jq.Criar_Entidade") : QStringLiteral("Soap_Jq.Alterar_Entidade");
     QString query;
@@ -124,7 +126,7 @@ QCoro::Task<std::optional<QString>> PosJqEntityService::saveEntityValues(bool is
         // A blank Entidade must not send an update that names no record.
         query = fields.firstNonBlank({QStringLiteral("Entidade"), QStringLiteral("Codigo")});
     }
-    co_return co_await request(action, std::move(session), query.trimmed(), recordFieldsXml(fields));
+    co_return co_await request(action, std::move(session), query.trimmed(), recordFieldsXml(fields), std::move(comId));
 }
 
 QCoro::Task<std::optional<QString>> PosJqEntityService::execute(QString actionName, GlobalData session, QString query,

@@ -18,8 +18,10 @@ class APP_EXPORT PosJqEntityService
 public:
     static QCoro::Task<std::optional<QString>> searchEntities(GlobalData session, QString query);
     static QCoro::Task<std::optional<QString>> readEntityDetail(GlobalData session, QString entityCode);
-    // The record fields block is always sent, even when no field qualifies.
-    static QCoro::Task<std::optional<QString>> saveEntityValues(bool isNew, GlobalData session, Row fields);
+    // The record fields block is always sent, even when no field qualifies. `comId` is the
+    // request id a kept save is sent again under; a new one when empty.
+    static QCoro::Task<std::optional<QString>> saveEntityValues(bool isNew, GlobalData session, Row fields,
+                                                                QString comId = QString());
     // Any action name; the record fields block only when a field qualifies.
     static QCoro::Task<std::optional<QString>> execute(QString actionName, GlobalData session, QString query,
                                                        Row fields);
@@ -43,5 +45,5 @@ public:
 
 private:
     static QCoro::Task<std::optional<QString>> request(QString actionName, GlobalData session, QString query,
-                                                       QString extra = QString());
+                                                       QString extra = QString(), QString comId = QString());
 };

@@ -73,7 +73,7 @@ private Q_SLOTS:
         // country's word; then the amount discount above the total and the table number that
         // is no whole number; then four of the till's closes: one already issued, one that could
         // not be kept, one freed, and the damaged record; then the unlock pattern's refusal.
-        QTest::newRow("ui") << "ui" << "pt" << 706 << textCodes
+        QTest::newRow("ui") << "ui" << "pt" << 708 << textCodes
                             << (textLanguages + QList<QStringList>{split("es es_ES es_419")});
         QTest::newRow("locale labels") << "locale_labels" << "pt" << 20
                                        << split("pt es ca gl eu fr it en de ga nl") << QList<QStringList>{};

@@ -126,7 +126,7 @@ SoapReply addresses(HandlerContext &context)
             {context.company()}));
     }
     return SoapReply::jqRows(context.rows(
-        QStringLiteral("SELECT a.code AS Codigo_Morada, trim(a.street || ' ' || a.number) AS Morada, "
+        QStringLiteral("SELECT a.code AS Codigo_Morada, a.street AS Morada, "
                        "a.street AS Morada1, a.number AS Numero, a.street2 AS Morada2, a.locality AS Localidade, "
                        "a.country AS Pais, a.state AS Estado, a.city AS Municipio, a.postal_code AS Codigo_Postal, "
                        "a.postal_description AS Descricao_Postal, a.seller AS Vendedor, a.system AS Sistema, "
@@ -200,13 +200,6 @@ QVariantList addressValues(const HandlerContext &context)
     for (const char *name : {"Morada", "Numero", "Morada2", "Localidade", "Pais", "Estado", "Municipio",
                              "Codigo_Postal", "Descricao_Postal", "Vendedor"}) {
         values.append(sent(context, QString::fromUtf8(name)));
-    }
-    // The read answers "Morada" as street and number joined; a write that sends it back so
-    // with the same number stores the street alone, or every save would add the number again.
-    const QString street = values.at(0).toString().trimmed();
-    const QString number = values.at(1).toString().trimmed();
-    if (!number.isEmpty() && street.size() > number.size() && street.endsWith(QLatin1Char(' ') + number)) {
-        values[0] = street.left(street.size() - number.size() - 1).trimmed();
     }
     return values;
 }
