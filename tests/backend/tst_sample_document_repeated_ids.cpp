@@ -72,9 +72,11 @@ private Q_SLOTS:
         QCOMPARE(replyRows(repeat, QStringLiteral("Empresa")).constFirst().field(rowKey), made.constFirst().field(rowKey));
         QCOMPARE(office.scalar(count.arg(number)), stored);
 
-        // Another id is another write: it is never answered with the first one's reply.
-        const SoapReply other = office.send(QStringLiteral("JQ"), action, number, xml, 0, office.freshComId());
-        QVERIFY(other.body != first.body || action == u"Document.Update");
+        // Another id is another row made (a header save of the same values changes nothing seen).
+        if (action != u"Document.Update") {
+            office.send(QStringLiteral("JQ"), action, number, xml, 0, office.freshComId());
+            QVERIFY(office.scalar(count.arg(number)) != stored);
+        }
     }
 };
 

@@ -108,7 +108,7 @@ QString describeTwoProgramsCustomer(const TwoProgramsCustomer &step)
 struct LateWithCorrection
 {
     bool drawn = false;
-    bool payment = false;           // a payment of 1,00 then 2,00; else a line of BEB001 x2 then x3
+    bool payment = false;           // a payment of 1,00 then 0,50; else a line of BEB001 x2 then x3
     bool arrivesBeforeCorrection = false; // the held request lands before the correction goes
     bool secondPayment = false;     // asked, the clerk says the 2,00 is a payment of its own
 };
@@ -430,12 +430,12 @@ private:
         if (step.arrivesBeforeCorrection) {
             late();
         }
-        press(step.payment ? "2,00" : "3");
+        press(step.payment ? "0,50" : "3");
         QTRY_VERIFY2_WITH_TIMEOUT(*seen >= 3 && !state->busy(), qPrintable(where(index, dayN("the correction never ended"))),
                                   20000);
         late();
         if (step.payment) {
-            const QString meant = step.secondPayment ? dayN("100, 200") : dayN("100");
+            const QString meant = step.secondPayment ? dayN("100, 50") : dayN("100");
             QVERIFY2(scalar(paid) == meant,
                      qPrintable(where(index, dayN("payments (cents) %1 stored, %2 meant").arg(scalar(paid), meant))));
         } else {

@@ -30,6 +30,14 @@ QCoro::Task<bool> answerWith(bool answer)
     co_return answer;
 }
 
+// The module's save as the documents module makes it: through the host, under the document's id.
+QCoro::Task<Row> saveThroughHost(std::function<QCoro::Task<Rows>(QString, QString, Row)> execute, Row values)
+{
+    const QString number = values.value(QStringLiteral("Documento")).trimmed();
+    co_await execute(QStringLiteral("Document.Update"), number, values);
+    co_return values;
+}
+
 QString lostN(const char *text)
 {
     return QString::fromUtf8(text);
@@ -134,6 +142,7 @@ private:
         callbacks.settleRecord = hosted.settleRecord;
         callbacks.correctKeptCreate = hosted.correctKeptCreate;
         callbacks.kept = hosted.kept;
+        callbacks.saveDocument = [execute = hosted.execute](Row values) { return saveThroughHost(execute, std::move(values)); };
         return DocumentEditorWindow::open(*m_fx, number, callbacks);
     }
     static void pay(DocumentFormDialogState *state, const char *amount)
@@ -201,10 +210,12 @@ private Q_SLOTS:
         anotherClerkPays(number, theirs.toUtf8().constData());
         dropFirst(*m_fx, lostN("Document.Payment.Save"));
         pay(state, "1,00");
-        QTRY_VERIFY_WITH_TIMEOUT(m_fx->sent(lostN("Document.Payment.Save")) == 2 && !state->busy(), 20000);
+        // Theirs, this one and its resend.
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->sent(lostN("Document.Payment.Save")) == 3 && !state->busy(), 20000);
         QCOMPARE(payments(number), 2);
         QCOMPARE(m_host->outbox().all().size(), 0);
-        QVERIFY(oneId(lostN("Document.Payment.Save")));
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(lostN("Document.Payment.Save"));
+        QCOMPARE(sent.at(2).comId, sent.at(1).comId);
         QCOMPARE(state->field(lostN("Pagamento_Valor")), QString());
         QCOMPARE(shown->editor->errorLines(), QStringList());
         QCOMPARE(SnackBar::currentText(shown->editor), lostN("O pagamento ficou registado."));
@@ -376,8 +387,10 @@ private Q_SLOTS:
         QCOMPARE(state->lines().constFirst().value(lostN("Quantidade")).toDouble(), 9.0);
         QVERIFY(window->editor->errorLines().join(u' ').contains(lostN("O documento foi lido de novo")));
 
+        // Looked at, FINALIZAR goes (busy then stays on while its preview is open).
         TaskRunner::run(state, state->actions().documentAction(lostN("Document.Close")));
-        QTRY_VERIFY(m_fx->sent(lostN("Document.Close")) == 1 && !state->busy());
+        QTRY_COMPARE(m_fx->sent(lostN("Document.Close")), 1);
+        QTRY_COMPARE(scalar(lostN("SELECT closed FROM office_documents WHERE id = %1").arg(number)), lostN("1"));
     }
 
     // A line create with no answer to it nor to its resend, corrected in the creator (2 -> 3)
@@ -508,6 +521,7 @@ private Q_SLOTS:
         DocumentActionScreen screen;
         screen.notify = [&told](QString text) { told << text; };
         state->setActionScreen(screen);
+        QVERIFY(state->callbacks().saveDocument);
         m_fx->backend.faultNext(lostN("Document.Update"), FakeBackend::Fault::replyLost);
         state->editField(lostN("Observacoes"), lostN("Entregar de manhã"));
         TaskRunner::run(state, state->actions().save());

@@ -201,7 +201,8 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         // A payment sent whose outcome could not be read may be recorded already: the clerk
         // checks the movements first.
         if (m_paymentPending) {
-            // Said once; the clerk who has looked at the movements goes on with the next press.
+            // The movements could not be shown after an unconfirmed payment: said once, and the
+            // clerk who has looked at them goes on with the next press.
             m_paymentPending = false;
             m_state.setError(actionText("O pagamento anterior ainda não foi confirmado. Consulte os movimentos "
                                         "gravados antes de registar outro."));
@@ -242,7 +243,19 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
     }
     if (before == KeptBefore::done) {
         // This very write was the kept one: its answer came just now.
+        const bool editedSince = closing && m_state.hasUnsavedDocumentEdits();
         actionAnswered(action);
+        if (editedSince) {
+            // A closed document no longer changes: what was typed since gives way to what it holds.
+            m_state.forgetEdits();
+            co_await m_state.reloadDocument();
+            if (!self) {
+                co_return;
+            }
+            m_state.setError(actionText("O documento já tinha ficado finalizado com o envio anterior, que não teve "
+                                        "resposta, e não foi finalizado duas vezes. As alterações feitas depois não "
+                                        "ficaram gravadas: um documento finalizado já não muda."));
+        }
     }
     if (before != KeptBefore::go) {
         m_state.setBusy(false);
@@ -279,6 +292,8 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
     const auto execute = m_state.callbacks().execute;
     std::exception_ptr failure;
     bool paymentUnconfirmed = false;
+    bool answered = false;
+    m_paymentPending = payment;
     try {
         if (!execute) {
             throw actionServiceError("Não foi possível executar a ação do documento.");
@@ -287,6 +302,7 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         if (!self) {
             co_return;
         }
+        answered = true; // what fails from here is about the answer, not a lost reply
         if (payment) {
             if (!paymentConfirmed(reply, number)) {
                 // Answered without saying it was recorded: the payments are shown, and the clerk
@@ -333,18 +349,23 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         m_state.setBusy(false);
         co_return;
     }
+    m_paymentPending = false;
     if (paymentUnconfirmed) {
-        m_paymentPending = true;
+        // The payments are shown; when they cannot be, the next press first asks to look.
         co_await m_state.sections().loadSection(paymentsAction);
         if (!self) {
             co_return;
         }
+        const auto &errors = m_state.sections().sectionErrors();
+        m_paymentPending = std::any_of(errors.begin(), errors.end(),
+                                       [&paymentsAction](const auto &entry) { return entry.first == paymentsAction; });
         m_state.setError(OfficeFailureText::describe(failure)
-                         + actionText(" Não repita o pagamento sem consultar os movimentos gravados."));
+                         + (m_paymentPending ? actionText(" Não repita o pagamento sem consultar os movimentos gravados.")
+                                             : QString()));
         m_state.setBusy(false);
         co_return;
     }
-    if (!QuenzorActionId::mayHaveBeenApplied(failure)) {
+    if (answered || !QuenzorActionId::mayHaveBeenApplied(failure)) {
         m_state.setError(OfficeFailureText::describe(failure));
         m_state.setBusy(false);
         co_return;
