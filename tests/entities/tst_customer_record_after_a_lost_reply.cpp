@@ -126,7 +126,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("offer"); // the panel's words, empty when none shows
         QTest::addColumn<QString>("phone");
         QTest::newRow("stored, nobody else") << true << false << QString() << "211111111";
-        QTest::newRow("stored, then changed by another user") << true << true << "alterado entretanto" << "222222222";
+        // Whether it was applied is its id's answer to "Enviar de novo", never the record's stamp.
+        QTest::newRow("stored, then changed by another user") << true << true << "pode não ter ficado gravada" << "222222222";
         QTest::newRow("never stored") << false << false << "pode não ter ficado gravada" << "912345678";
     }
     void aKeptChangeIsDecidedWhenTheCustomerOpens()
