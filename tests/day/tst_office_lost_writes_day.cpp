@@ -1,9 +1,12 @@
 // The office clerk's lost writes drawn from one seed, through the document editor, the customers
 // module and the workspace host on the sample back end: another clerk's payment lands between
 // this clerk's lost payment and its read, or a line change is lost and FINALIZAR follows, or two
-// programs on one data folder create the same customer. Whatever the seed draws, no payment is
-// taken for another, no document is issued for a figure the screen did not show and no customer
-// is made twice. KIVO_DAY_SEED=N replays one day and prints its schedule.
+// programs on one data folder create the same customer; a kept line create or payment reaches the
+// back end late, after the read and a correction; or the back end names its columns as the
+// Parts do and rounds prices to cents. Whatever the seed draws, no payment is taken for another,
+// no document is issued for a figure the screen did not show, nothing the clerk meant once is
+// stored twice and no customer is made twice. KIVO_DAY_SEED=N replays one day and prints its
+// schedule.
 #include "core/client/quenzor_service.h"
 #include "core/client/write_outbox.h"
 #include "entities/office/entities_module.h"
@@ -25,8 +28,11 @@
 
 #include <QTest>
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -97,6 +103,65 @@ QString describeTwoProgramsCustomer(const TwoProgramsCustomer &step)
              step.readFails ? dayN("; the first read of the customers fails") : QString());
 }
 
+// A kept write held on its way that reaches the back end after the read that followed its lost
+// reply, with the clerk's correction meanwhile: drawn from a stream of its own.
+struct LateWithCorrection
+{
+    bool drawn = false;
+    bool payment = false;           // a payment of 1,00 then 0,50; else a line of BEB001 x2 then x3
+    bool arrivesBeforeCorrection = false; // the held request lands before the correction goes
+    bool secondPayment = false;     // asked, the clerk says the 2,00 is a payment of its own
+};
+
+LateWithCorrection drawLateWithCorrection(quint32 seed)
+{
+    std::mt19937 draw(seed ^ 0x7f4a7c15u);
+    LateWithCorrection step;
+    step.drawn = draw() % 2 == 0;
+    step.payment = draw() % 2 == 0;
+    step.arrivesBeforeCorrection = draw() % 2 == 0;
+    step.secondPayment = draw() % 2 == 0;
+    return step;
+}
+
+QString describeLateWithCorrection(const LateWithCorrection &step)
+{
+    return QStringLiteral("a kept %1 arriving after the read, with a correction meanwhile; it lands %2%3")
+        .arg(step.payment ? dayN("payment") : dayN("line create"),
+             step.arrivesBeforeCorrection ? dayN("before the correction goes") : dayN("after the correction"),
+             !step.payment ? QString()
+             : step.secondPayment ? dayN("; the new amount is a second payment")
+                                  : dayN("; the new amount is a correction"));
+}
+
+// A back end that names its list columns as the Parts do (a cash payment with no row number)
+// and keeps a price to the cent (1,234 stored as 1,23), with the write's reply lost.
+struct PartsBackEnd
+{
+    bool drawn = false;
+    bool payment = false; // a payment; else a line priced 1,234
+};
+
+PartsBackEnd drawPartsBackEnd(quint32 seed)
+{
+    std::mt19937 draw(seed ^ 0x1b873593u);
+    PartsBackEnd step;
+    step.drawn = draw() % 2 == 0;
+    step.payment = draw() % 2 == 0;
+    return step;
+}
+
+QString describePartsBackEnd(const PartsBackEnd &step)
+{
+    return QStringLiteral("a back end that names columns as the Parts do and rounds prices to cents: %1, its reply lost")
+        .arg(step.payment ? dayN("a payment listed with no row number") : dayN("a line priced 1,234 stored as 1,23"));
+}
+
+QCoro::Task<bool> dayAnswer(bool answer)
+{
+    co_return answer;
+}
+
 double cents(const QString &amount)
 {
     QString text = amount.trimmed();
@@ -142,9 +207,9 @@ private:
         callbacks.lookup = hosted.lookup;
         callbacks.execute = hosted.execute;
         callbacks.executeChild = hosted.executeChild;
-        callbacks.decide = hosted.decide;
-        callbacks.decideRecord = hosted.decideRecord;
-        callbacks.confirmed = hosted.confirmed;
+        callbacks.settleKept = hosted.settleKept;
+        callbacks.settleRecord = hosted.settleRecord;
+        callbacks.correctKeptCreate = hosted.correctKeptCreate;
         callbacks.kept = hosted.kept;
         return DocumentEditorWindow::open(*m_fx, number, callbacks);
     }
@@ -210,7 +275,7 @@ private:
         TaskRunner::run(state, state->actions().documentAction(dayN("Document.Payment.Save")));
         QTRY_VERIFY2_WITH_TIMEOUT(*saves >= 1 && !state->busy(), qPrintable(where(index, dayN("the payment never ended"))), 20000);
         const bool confirmed = state->field(dayN("Pagamento_Valor")).isEmpty();
-        QVERIFY2(!confirmed || (arrived && payments() == 2),
+        QVERIFY2(!confirmed || payments() == 2,
                  qPrintable(where(index, dayN("a payment was confirmed that the back end does not hold"))));
         // The clerk, told it is not there or not known, checks the list and sends it again:
         // under its id, so it is recorded once either way.
@@ -277,6 +342,175 @@ private:
                  qPrintable(where(index, dayN("the document was never issued"))));
         QVERIFY2(stored.toDouble() == cents(shown),
                  qPrintable(where(index, dayN("issued for %1 cents while the screen showed %2").arg(stored, shown))));
+    }
+
+    // FINALIZAR as the clerk presses it until the document is issued; what it issued must be
+    // what the screen showed.
+    void finalise(int index, DocumentFormDialogState *state, const QString &number)
+    {
+        const QString closed = dayN("SELECT closed FROM office_documents WHERE id = %1").arg(number);
+        QString shown;
+        for (int press = 0; press < 3 && scalar(closed) != u"1"; ++press) {
+            shown = state->field(dayN("Total"));
+            const int closes = m_fx->sent(dayN("Document.Close"));
+            TaskRunner::run(state, state->actions().documentAction(dayN("Document.Close")));
+            QTRY_VERIFY2(m_fx->sent(dayN("Document.Close")) > closes || !state->busy(),
+                         qPrintable(where(index, dayN("FINALIZAR never ended"))));
+            QTRY_VERIFY2(m_fx->sent(dayN("Document.Close")) == closes || scalar(closed) == u"1",
+                         qPrintable(where(index, dayN("the close never reached the back end"))));
+        }
+        const QString stored = scalar(dayN("SELECT total_cents FROM office_documents WHERE id = %1").arg(number));
+        QVERIFY2(scalar(closed) == u"1", qPrintable(where(index, dayN("the document was never issued"))));
+        QVERIFY2(stored.toDouble() == cents(shown),
+                 qPrintable(where(index, dayN("issued for %1 cents while the screen showed %2").arg(stored, shown))));
+    }
+
+    // The first request is held on its way and the resend right after the lost reply gets no
+    // answer either; the clerk corrects, and the held request lands before or after that.
+    void lateWithCorrection(int index, const LateWithCorrection &step)
+    {
+        const QString number = draftWithALine();
+        QVERIFY2(!number.isEmpty(), qPrintable(where(index, dayN("no draft could be made"))));
+        auto window = openHosted(number);
+        DocumentFormDialogState *state = window->state();
+        const QString action = step.payment ? dayN("Document.Payment.Save") : dayN("Document.Line.Create");
+        auto seen = std::make_shared<int>(0);
+        auto held = std::make_shared<std::optional<FakeBackend::Request>>();
+        SampleBackend *sample = m_fx->sample;
+        m_fx->backend.on(dayN("JQ"), action, [sample, seen, held](const FakeBackend::Request &request) {
+            if (++*seen > 2) {
+                return sample->handle(request);
+            }
+            if (*seen == 1) {
+                *held = request;
+            }
+            FakeBackend::Reply reply;
+            reply.drop = true;
+            return reply;
+        });
+        const auto late = [sample, held] {
+            if (*held) {
+                sample->handle(**held);
+                held->reset();
+            }
+        };
+        const QString lines = dayN("SELECT group_concat(reference || ' x' || quantity, ', ') FROM (SELECT reference, "
+                                   "quantity FROM office_document_lines WHERE document = %1 ORDER BY id)")
+                                  .arg(number);
+        const QString paid = dayN("SELECT group_concat(amount_cents, ', ') FROM (SELECT amount_cents FROM "
+                                  "office_document_payments WHERE document = %1 ORDER BY rowid)")
+                                 .arg(number);
+        const QString linesBefore = scalar(lines);
+        DocumentLineActions lineActions(state, window->editor);
+        DocumentActionScreen screen;
+        const bool second = step.secondPayment;
+        screen.askSecondPayment = [second](QString) { return dayAnswer(second); };
+        state->setActionScreen(screen);
+        const auto press = [&](const char *value) {
+            if (step.payment) {
+                state->update([value](DocumentFormValues &values) {
+                    values.setField(dayN("Pagamento_Data"), DocumentFormDialogState::today().toString(Qt::ISODate));
+                    values.setField(dayN("Pagamento_Forma"), dayN("NU"));
+                    values.setField(dayN("Pagamento_Valor"), dayN(value));
+                });
+                TaskRunner::run(state, state->actions().documentAction(dayN("Document.Payment.Save")));
+            } else {
+                state->update([value](DocumentFormValues &values) {
+                    values.setField(dayN("LinhaProduto"), dayN("BEB001"));
+                    values.setField(dayN("LinhaQuantidade"), dayN(value));
+                    values.setField(dayN("LinhaPreco"), dayN("1,20"));
+                    values.setField(dayN("LinhaIVA"), dayN("RED"));
+                });
+                TaskRunner::run(state, lineActions.createFromCreator());
+            }
+        };
+        press(step.payment ? "1,00" : "2");
+        QTRY_VERIFY2_WITH_TIMEOUT(*seen >= 2 && !state->busy(), qPrintable(where(index, dayN("the lost write never ended"))),
+                                  20000);
+        if (step.arrivesBeforeCorrection) {
+            late();
+        }
+        press(step.payment ? "0,50" : "3");
+        QTRY_VERIFY2_WITH_TIMEOUT(*seen >= 3 && !state->busy(), qPrintable(where(index, dayN("the correction never ended"))),
+                                  20000);
+        late();
+        if (step.payment) {
+            const QString meant = step.secondPayment ? dayN("100, 50") : dayN("100");
+            QVERIFY2(scalar(paid) == meant,
+                     qPrintable(where(index, dayN("payments (cents) %1 stored, %2 meant").arg(scalar(paid), meant))));
+        } else {
+            const QString meant = linesBefore + dayN(", BEB001 x3");
+            QVERIFY2(scalar(lines) == meant,
+                     qPrintable(where(index, dayN("lines \"%1\" stored, \"%2\" meant").arg(scalar(lines), meant))));
+        }
+        QVERIFY2(m_host->outbox().all().isEmpty(), qPrintable(where(index, dayN("a write is still kept"))));
+    }
+
+    // The write's reply is lost on a back end that names and rounds as the Parts do: nothing read
+    // back decides it, so it is one row, nothing stays kept and FINALIZAR issues what is shown.
+    void partsBackEnd(int index, const PartsBackEnd &step)
+    {
+        const QString number = draftWithALine();
+        QVERIFY2(!number.isEmpty(), qPrintable(where(index, dayN("no draft could be made"))));
+        SampleBackend *sample = m_fx->sample;
+        // Lists as the Parts name them: a cash payment carries no row number.
+        m_fx->backend.on(dayN("JQ"), dayN("Document.Payment.Query"), [sample](const FakeBackend::Request &request) {
+            FakeBackend::Reply reply = sample->handle(request);
+            static const QRegularExpression numbered(QStringLiteral("<Numero>[^<]*</Numero>"));
+            reply.body = QString::fromUtf8(reply.body).remove(numbered).toUtf8();
+            return reply;
+        });
+        // A price kept to the cent, whatever was sent; the first reply is lost.
+        const QString action = step.payment ? dayN("Document.Payment.Save") : dayN("Document.Line.Create");
+        auto seen = std::make_shared<int>(0);
+        m_fx->backend.on(dayN("JQ"), action, [sample, seen](const FakeBackend::Request &request) {
+            FakeBackend::Request stored = request;
+            stored.body.replace("<Preco>1.234</Preco>", "<Preco>1.23</Preco>");
+            stored.parseBody();
+            FakeBackend::Reply reply = sample->handle(stored);
+            if (++*seen == 1) {
+                reply.drop = true;
+            }
+            return reply;
+        });
+        auto window = openHosted(number);
+        DocumentFormDialogState *state = window->state();
+        const QString count = step.payment
+            ? dayN("SELECT COUNT(*) FROM office_document_payments WHERE document = %1").arg(number)
+            : dayN("SELECT COUNT(*) FROM office_document_lines WHERE document = %1").arg(number);
+        const int before = scalar(count).toInt();
+        if (step.payment) {
+            state->update([](DocumentFormValues &values) {
+                values.setField(dayN("Pagamento_Data"), DocumentFormDialogState::today().toString(Qt::ISODate));
+                values.setField(dayN("Pagamento_Forma"), dayN("NU"));
+                values.setField(dayN("Pagamento_Valor"), dayN("1,00"));
+            });
+            TaskRunner::run(state, state->actions().documentAction(dayN("Document.Payment.Save")));
+        } else {
+            state->update([](DocumentFormValues &values) {
+                values.setField(dayN("LinhaProduto"), dayN("BEB001"));
+                values.setField(dayN("LinhaQuantidade"), dayN("1"));
+                values.setField(dayN("LinhaPreco"), dayN("1,234"));
+                values.setField(dayN("LinhaIVA"), dayN("RED"));
+            });
+            DocumentLineActions lineActions(state, window->editor);
+            TaskRunner::run(state, lineActions.createFromCreator());
+            QTRY_VERIFY2_WITH_TIMEOUT(*seen >= 1 && !state->busy(), qPrintable(where(index, dayN("the line never ended"))),
+                                      20000);
+            // The clerk presses CRIAR again when the creator still holds the line.
+            if (!state->field(dayN("LinhaProduto")).isEmpty()) {
+                TaskRunner::run(state, lineActions.createFromCreator());
+                QTRY_VERIFY2(!state->busy(), qPrintable(where(index, dayN("the second press never ended"))));
+            }
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(*seen >= 1 && !state->busy(), qPrintable(where(index, dayN("the write never ended"))),
+                                  20000);
+        QVERIFY2(scalar(count).toInt() == before + 1,
+                 qPrintable(where(index, dayN("%1 rows made, 1 meant").arg(scalar(count).toInt() - before))));
+        QVERIFY2(m_host->outbox().all().isEmpty(), qPrintable(where(index, dayN("the write is still kept"))));
+        if (!step.payment) {
+            finalise(index, state, number);
+        }
     }
 
     // The first program's form sends a new customer and gets no answer; the second program (same
@@ -396,6 +630,14 @@ private Q_SLOTS:
         if (customer.drawn) {
             m_schedule << describeTwoProgramsCustomer(customer);
         }
+        const LateWithCorrection lateStep = drawLateWithCorrection(seed);
+        if (lateStep.drawn) {
+            m_schedule << describeLateWithCorrection(lateStep);
+        }
+        const PartsBackEnd partsStep = drawPartsBackEnd(seed);
+        if (partsStep.drawn) {
+            m_schedule << describePartsBackEnd(partsStep);
+        }
         // Each step on a line of its own, so a soak's logs count the faults drawn.
         for (const QString &step : std::as_const(m_schedule)) {
             qInfo().noquote() << step;
@@ -411,9 +653,23 @@ private Q_SLOTS:
                 return;
             }
         }
+        if (lateStep.drawn) {
+            m_fx->backend.clearFaults();
+            lateWithCorrection(int(steps.size()), lateStep);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        if (partsStep.drawn) {
+            m_fx->backend.clearFaults();
+            partsBackEnd(int(steps.size()) + 1, partsStep);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
         if (customer.drawn) {
             m_fx->backend.clearFaults();
-            twoProgramsCreateOneCustomer(int(steps.size()), customer);
+            twoProgramsCreateOneCustomer(int(steps.size()) + 2, customer);
         }
     }
 };

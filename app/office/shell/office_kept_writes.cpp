@@ -162,13 +162,12 @@ bool OfficeKeptWrites::keeps(const QString &action, const QString &query, const 
 }
 
 void OfficeKeptWrites::confirmRecorded(const QString &editor, const QString &action, const QString &query,
-                                         const Row &fields)
+                                       const Row &fields)
 {
     const QString side = sideAction(action);
     const WriteTarget target = targetOf(action, query, fields);
     const QString request = OutboxWrite::officeRequest(query, fields);
     for (const OutboxWrite &write : m_outbox.all(side) + m_unkept.values()) {
-        // A create is known by what it sent; a change by its record, which now shows it.
         const bool same = target.create ? write.request == request : write.record == target.record;
         if (write.action == side && same && !m_inFlight.contains(write.comId)) {
             m_outbox.settle(write.comId);
@@ -178,6 +177,130 @@ void OfficeKeptWrites::confirmRecorded(const QString &editor, const QString &act
             }
         }
     }
+}
+
+std::optional<OutboxWrite> OfficeKeptWrites::keptWrite(const QString &action, const QString &query,
+                                                       const Row &fields) const
+{
+    const QString side = sideAction(action);
+    const WriteTarget target = targetOf(action, query, fields);
+    const QString request = OutboxWrite::officeRequest(query, fields);
+    for (const OutboxWrite &write : m_outbox.all(side) + m_unkept.values()) {
+        const bool onRecord = target.create ? write.record.startsWith(target.record) : write.record == target.record;
+        if (write.action == side && onRecord && write.request == request) {
+            return write;
+        }
+    }
+    return std::nullopt;
+}
+
+bool OfficeKeptWrites::refusedInWords(const std::exception &failure)
+{
+    const auto *known = dynamic_cast<const QuenzorException *>(&failure);
+    if (!known) {
+        return false;
+    }
+    // A request this program could not even form is settled too: sending it again changes nothing.
+    return KeptWriteRule::isRefusal(*known) || (!known->fromServer && known->code == u"INVALID_REQUEST");
+}
+
+QCoro::Task<Rows> OfficeKeptWrites::resendAsSent(OutboxWrite write)
+{
+    std::optional<QuenzorException> failure;
+    try {
+        co_return co_await sendWrite(std::move(write));
+    } catch (const QuenzorException &e) {
+        failure = e;
+    } catch (...) {
+        failure = QuenzorException(QStringLiteral("Sem resposta do servidor."), QStringLiteral("CONNECTION"));
+    }
+    throw *failure;
+}
+
+QCoro::Task<KeptWriteRule::Answer> OfficeKeptWrites::settleKept(OutboxWrite write, Show show)
+{
+    QPointer<OfficeKeptWrites> self(this);
+    const QString comId = write.comId;
+    if (busyWith(comId)) {
+        // On its way already: no answer yet, and nothing goes beside it.
+        KeptWriteRule::Answer waiting;
+        waiting.write = write;
+        waiting.sentence = KeptWriteRule::unansweredText();
+        co_return waiting;
+    }
+    m_confirming.insert(comId);
+    KeptWriteRule::Resend resend;
+    resend.send = [self](OutboxWrite kept) -> QCoro::Task<Rows> {
+        if (!self) {
+            throw QuenzorException(QStringLiteral("Sem resposta do servidor."), QStringLiteral("CONNECTION"));
+        }
+        return self->resendAsSent(std::move(kept));
+    };
+    resend.show = std::move(show);
+    resend.refusal = [](const QuenzorException &failure) { return refusedInWords(failure); };
+    const KeptWriteRule::Answer answer = co_await KeptWriteRule::settleByItsId(m_outbox, std::move(write), resend);
+    if (self) {
+        m_confirming.remove(comId);
+        if (answer.answer != KeptWriteAnswer::unanswered) {
+            m_unkept.remove(comId);
+        }
+    }
+    co_return answer;
+}
+
+QCoro::Task<QList<KeptWriteRule::Answer>> OfficeKeptWrites::settleKeptOn(QString editor, QString code, Show show)
+{
+    QPointer<OfficeKeptWrites> self(this);
+    const QString record = editor + QLatin1Char('/') + code.trimmed();
+    QList<OutboxWrite> kept;
+    for (const OutboxWrite &write : KeptWriteRule::keptOn(m_outbox, record)) {
+        if (ownSide(write)) {
+            kept.append(write);
+        }
+    }
+    QList<KeptWriteRule::Answer> answers;
+    for (const OutboxWrite &write : kept) {
+        answers.append(co_await settleKept(write, show));
+        if (!self || answers.constLast().answer == KeptWriteAnswer::unanswered) {
+            break;
+        }
+    }
+    co_return answers;
+}
+
+QCoro::Task<std::optional<Rows>> OfficeKeptWrites::changeOfMade(QString editor, QString changeAction, QString query,
+                                                                Row fields, Rows reply, QStringList rowKeys)
+{
+    const QString row = reply.isEmpty() || rowKeys.isEmpty() ? QString()
+                                                             : OfficeRecordRows::presentText(reply.constFirst(), rowKeys);
+    if (row.isEmpty()) {
+        co_return std::nullopt;
+    }
+    fields.insert(rowKeys.constFirst(), row);
+    if (query.isEmpty()) {
+        query = row;
+    }
+    co_return co_await execute(std::move(editor), std::move(changeAction), std::move(query), std::move(fields));
+}
+
+QCoro::Task<KeptCorrectionAnswer> OfficeKeptWrites::correctKeptCreate(QString editor, KeptCreateCorrection correction)
+{
+    QPointer<OfficeKeptWrites> self(this);
+    KeptCorrectionAnswer out;
+    const std::optional<OutboxWrite> create =
+        keptWrite(correction.createAction, correction.query, correction.createFields);
+    if (!create) {
+        out.notKept = true;
+        co_return out;
+    }
+    out.create = co_await settleKept(*create, Show());
+    if (!self || out.create.answer != KeptWriteAnswer::applied) {
+        co_return out;
+    }
+    out.changed = co_await changeOfMade(std::move(editor), correction.changeAction, correction.query,
+                                        std::move(correction.changeFields), out.create.reply, correction.rowKeys);
+    out.rowUnnamed = !out.changed.has_value();
+    co_return out;
 }
 
 QString OfficeKeptWrites::stampFor(const QString &editor, const QString &record) const
@@ -223,7 +346,7 @@ QCoro::Task<Rows> OfficeKeptWrites::sendWrite(OutboxWrite write)
                                              includeEmptyFor(action), write.comId);
         }
     } catch (const std::exception &e) {
-        const bool unanswered = QuenzorActionId::mayHaveBeenApplied(e);
+        const bool unanswered = !refusedInWords(e);
         if (self) {
             m_inFlight.remove(write.comId);
             if (!unanswered) {
@@ -257,13 +380,9 @@ QCoro::Task<Rows> OfficeKeptWrites::sendFollowUp(QString editor, QString action,
     if (!made || made->createdKeys.isEmpty() || action != made->root + QStringLiteral(".Create")) {
         co_return reply;
     }
-    const QString code = reply.isEmpty() ? QString() : OfficeRecordRows::presentText(reply.constFirst(), made->createdKeys);
-    if (code.isEmpty()) {
-        co_return reply;
-    }
-    fields.insert(made->createdKeys.constFirst(), code);
     // What the clerk changed since the first try goes as a change of the record it made.
-    co_await execute(editor, made->root + QStringLiteral(".Update"), code, std::move(fields));
+    co_await changeOfMade(std::move(editor), made->root + QStringLiteral(".Update"), QString(), std::move(fields), reply,
+                          made->createdKeys);
     co_return reply;
 }
 
@@ -324,7 +443,19 @@ QCoro::Task<Rows> OfficeKeptWrites::execute(QString editor, QString action, QStr
     // An earlier write of another child, or the earlier state of this record, goes first as
     // itself: its stored answer is never taken for this one's.
     for (const OutboxWrite &kept : earlier) {
-        co_await sendWrite(kept);
+        bool waiting = false;
+        try {
+            co_await sendWrite(kept);
+        } catch (const std::exception &e) {
+            if (refusedInWords(e)) {
+                throw;
+            }
+            waiting = true;
+        }
+        if (waiting) {
+            // This write waits for the earlier one's answer: it was not sent.
+            throw QuenzorException(KeptWriteRule::unansweredText(), QStringLiteral("KEPT_WAITING"));
+        }
         if (!self) {
             co_return Rows();
         }

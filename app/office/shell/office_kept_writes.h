@@ -3,6 +3,7 @@
 #include "core/client/kept_write_rule.h"
 #include "core/client/quenzor_session.h"
 #include "core/client/write_outbox.h"
+#include "office/shell/workspace_editor_callbacks.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
@@ -14,6 +15,8 @@
 #include <QSet>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 class QuenzorService;
@@ -24,8 +27,9 @@ class WorkspaceScreenState;
 // it writes (a line, a file, a tab row, never only their parent) and stays kept until the back
 // end answers it. This is where the office resends a kept write, always as itself under its id:
 // a retry, an earlier unanswered write before a later one, a kept create when its record opens
-// again, and the kept change its editor offers (WorkspaceEditorHost). After a lost reply it
-// decides the kept write by reading its record again (KeptWriteRule).
+// again, and the kept change its editor offers (WorkspaceEditorHost). After a lost reply, and
+// before any later write on its record, the kept write is sent again as first sent and settled
+// by the answer to its own id (KeptWriteRule::settleByItsId); a read only shows the record.
 class APP_EXPORT OfficeKeptWrites : public QObject
 {
     Q_OBJECT
@@ -51,9 +55,24 @@ public:
     QCoro::Task<Rows> execute(QString editor, QString action, QString query, Row fields, QString baseline = QString());
     // Whether a write of this record is kept unanswered: sending it again is a retry.
     bool keeps(const QString &action, const QString &query, const Row &fields) const;
-    // The editor read its record again and found this write there: it is settled (a create by
-    // the request it sent, a change by the record it is on).
+    using Show = KeptShow;
+    // The customer form's old way (a read found the write there); it goes once that form settles
+    // by the answer to its id. No other editor uses it.
     void confirmRecorded(const QString &editor, const QString &action, const QString &query, const Row &fields);
+    // The kept write of (action, query, fields) as first sent; none when nothing keeps it.
+    std::optional<OutboxWrite> keptWrite(const QString &action, const QString &query, const Row &fields) const;
+    // Sends a kept write again exactly as first sent, under its id: its answer settles it
+    // (applied, or refused in words); with no answer it stays kept. Then `show` reads the record.
+    QCoro::Task<KeptWriteRule::Answer> settleKept(OutboxWrite write, Show show);
+    // The same for every kept write of this side on `editor`'s record `code` or under it, oldest
+    // first, stopping at the first one left unanswered.
+    QCoro::Task<QList<KeptWriteRule::Answer>> settleKeptOn(QString editor, QString code, Show show);
+
+    // A correction of a kept create: the create goes again as first sent under its id, and on its
+    // answer the correction goes as a change of the row that answer names.
+    QCoro::Task<KeptCorrectionAnswer> correctKeptCreate(QString editor, KeptCreateCorrection correction);
+    // Whether a failure is the back end's answer turning a write down (it is then settled).
+    static bool refusedInWords(const std::exception &failure);
 
     // The kept write of (action, query, fields) decided by reading its record again through `area`.
     struct KeptQuestion
@@ -112,6 +131,11 @@ private:
     // Sends `write` as it is, kept until an answer settles it.
     QCoro::Task<Rows> sendWrite(OutboxWrite write);
     QCoro::Task<Rows> sendFollowUp(QString editor, QString action, Row fields, Rows reply);
+    // The change of the row named in `reply` by `rowKeys`; none when it names no row.
+    QCoro::Task<std::optional<Rows>> changeOfMade(QString editor, QString changeAction, QString query, Row fields,
+                                                  Rows reply, QStringList rowKeys);
+    // `write` sent again under its id; any failure that is not the back end's is no answer.
+    QCoro::Task<Rows> resendAsSent(OutboxWrite write);
     QCoro::Task<void> resendCreate(OutboxWrite write);
 
     QuenzorService *m_service = nullptr;

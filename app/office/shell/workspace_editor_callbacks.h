@@ -6,8 +6,38 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
+
+// How an editor shows its record after a kept write's answer: a read, only to show it.
+using KeptShow = std::function<QCoro::Task<Rows>(OutboxWrite)>;
+
+// A correction made while a create is kept: the create as it was sent, and the change that is to
+// go, once the create is answered, as a change of the row that answer names.
+struct APP_EXPORT KeptCreateCorrection
+{
+    QString createAction;
+    QString query;
+    Row createFields;
+    QString changeAction;
+    Row changeFields;
+    // The answer's columns that name the row the create made; the first is also the field the
+    // change names it by.
+    QStringList rowKeys;
+};
+
+struct APP_EXPORT KeptCorrectionAnswer
+{
+    // The create's own answer; nothing kept it any more when `notKept`.
+    KeptWriteRule::Answer create;
+    bool notKept = false;
+    // Applied, but the answer names no row: the correction was not sent.
+    bool rowUnnamed = false;
+    // The change's answer, once sent.
+    std::optional<Rows> changed;
+};
 
 // What an editor of the workspace may ask of the host. Requests go through the workspace's
 // service and session; failures reach the editor that asked.
@@ -19,23 +49,25 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     std::function<QCoro::Task<Row>(Row values)> saveDocument;
     std::function<QCoro::Task<void>(Row values)> save;
     std::function<void()> close;
-    // The editor read its record again after a write got no answer and found the write there:
-    // the write (as it was sent) is settled, and the next one goes.
-    std::function<void(QString action, QString query, Row fields)> confirmed;
     // Whether a write of this record waits in the outbox for its answer: what it carries is
     // sent again, not lost, when the editor is left.
     std::function<bool(QString action, QString query, Row fields)> kept;
-    // A create of a child row (a line, a payment) sent with the rows its record held just
-    // before (SentRows::baselineOf), kept beside it so a lost reply is decided by what was sent.
+    // A create of a child row (a line, a payment, a tab row) and its rows just before it.
     std::function<QCoro::Task<Rows>(QString action, QString query, Row fields, QString baseline)> executeChild;
-    // After a lost reply: the record read again by `area` decides the kept write of (action,
-    // query, fields) by the one rule; applied settles it.
-    // `baseline` stands for a create's rows before it when nothing keeps it any more (answered).
+    // After a lost reply: the kept write of (action, query, fields) sent again exactly as first
+    // sent, under its id, and settled by that answer alone; then `show` reads the record, only to
+    // show it. With nothing kept, an unanswered answer that names no write.
+    std::function<QCoro::Task<KeptWriteRule::Answer>(QString action, QString query, Row fields, KeptShow show)> settleKept;
+    // Before a later write on the record `query`: every kept write on it or under it settled the
+    // same way, oldest first, stopping at the first one left unanswered.
+    std::function<QCoro::Task<QList<KeptWriteRule::Answer>>(QString query, KeptShow show)> settleRecord;
+    // A correction of a kept create (see KeptCreateCorrection).
+    std::function<QCoro::Task<KeptCorrectionAnswer>(KeptCreateCorrection correction)> correctKeptCreate;
+    // The customer form's way, read and recognised; it goes once that form settles by its id.
+    std::function<void(QString action, QString query, Row fields)> confirmed;
     std::function<QCoro::Task<KeptWriteRule::Decision>(QString action, QString query, Row fields, QString baseline,
                                                        KeptWriteRule::Area area)>
         decide;
-    // Before a later write on the record `query` of this editor: every kept write on it or under
-    // it decided the same way, oldest first.
     std::function<QCoro::Task<QList<KeptWriteRule::Decision>>(QString query, KeptWriteRule::Area area)> decideRecord;
     // Deletes the open record after asking; ends when the delete has ended. Empty for a record
     // that does not exist yet.

@@ -42,6 +42,23 @@ QCoro::Task<QList<KeptWriteRule::Decision>> goneDecisions()
     co_return decisions;
 }
 
+QCoro::Task<KeptWriteRule::Answer> notKeptAnswer()
+{
+    co_return KeptWriteRule::Answer();
+}
+
+QCoro::Task<QList<KeptWriteRule::Answer>> noAnswers()
+{
+    co_return QList<KeptWriteRule::Answer>();
+}
+
+QCoro::Task<KeptCorrectionAnswer> notKeptCorrection()
+{
+    KeptCorrectionAnswer out;
+    out.notKept = true;
+    co_return out;
+}
+
 } // namespace
 
 WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
@@ -269,6 +286,16 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(const QString &editor, c
         if (writes) {
             writes->confirmRecorded(editor, action, query, fields);
         }
+    };
+    out.settleKept = [writes](QString action, QString query, Row fields, KeptShow show) -> QCoro::Task<KeptWriteRule::Answer> {
+        const std::optional<OutboxWrite> kept = writes ? writes->keptWrite(action, query, fields) : std::nullopt;
+        return kept ? writes->settleKept(*kept, std::move(show)) : notKeptAnswer();
+    };
+    out.settleRecord = [writes, editor](QString query, KeptShow show) -> QCoro::Task<QList<KeptWriteRule::Answer>> {
+        return writes ? writes->settleKeptOn(editor, std::move(query), std::move(show)) : noAnswers();
+    };
+    out.correctKeptCreate = [writes, editor](KeptCreateCorrection correction) -> QCoro::Task<KeptCorrectionAnswer> {
+        return writes ? writes->correctKeptCreate(editor, std::move(correction)) : notKeptCorrection();
     };
     out.kept = [writes](QString action, QString query, Row fields) {
         return writes && writes->keeps(action, query, fields);

@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -268,18 +269,28 @@ private Q_SLOTS:
         QCOMPARE(stored(number), before.section(QLatin1Char('|'), 0, 1) + savesN("|10|0"));
     }
 
-    // A close whose reply is lost: the editor reads the document again, shows it closed, with
-    // GRAVAR and FINALIZAR disabled, and says the close went through once (no error line).
+    // A close whose reply is lost: sent again under its id, its answer says it went through once;
+    // the editor shows the document closed, with GRAVAR and FINALIZAR disabled (no error line).
     void aLostCloseShowsTheClosedDocument()
     {
         const QString number = m_fx->openInvoice();
-        auto shown = DocumentEditorWindow::open(*m_fx, number, m_fx->savingCallbacks());
+        registerOfficeModules();
+        WorkspaceScreenState screen(false);
+        WorkspaceEditorHost host(&m_fx->service, m_fx->session, &screen, nullptr);
+        WorkspaceEditorCallbacks callbacks = m_fx->savingCallbacks();
+        const WorkspaceEditorCallbacks hosted = host.callbacks(QStringLiteral("Document"), Row(), false);
+        callbacks.lookup = hosted.lookup;
+        callbacks.execute = hosted.execute;
+        callbacks.settleKept = hosted.settleKept;
+        callbacks.settleRecord = hosted.settleRecord;
+        auto shown = DocumentEditorWindow::open(*m_fx, number, callbacks);
         QVERIFY(shown->button("documentClose")->isEnabled());
         m_fx->backend.faultNext(savesN("Document.Close"), FakeBackend::Fault::replyLost);
         press(*shown, savesN("Document.Close"));
-        QTRY_COMPARE(m_fx->sent(savesN("Document.Close")), 1);
+        QTRY_COMPARE(m_fx->sent(savesN("Document.Close")), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!shown->state()->busy(), 20000);
         QCOMPARE(stored(number).section(QLatin1Char('|'), 2, 2), savesN("10"));
+        QCOMPARE(host.outbox().all().size(), 0);
         QCOMPARE(shown->state()->field(savesN("Estado")), savesN("Fechado"));
         QVERIFY(!shown->button("documentSave")->isEnabled());
         QVERIFY(!shown->button("documentClose")->isEnabled());
@@ -289,11 +300,11 @@ private Q_SLOTS:
         QVERIFY(!shown->preview());
     }
 
-    // The close's reply is lost and so is the read after it, so the editor still shows the
-    // document open; the clerk changes the due date and the reference and presses FINALIZAR
-    // again. The back end refuses changes to the closed document: the editor shows it closed,
-    // the close goes again under the id it first went with (one close, one document), and the
-    // line says that the changes did not go in.
+    // The close is applied but neither its reply nor its resend's comes back, so the editor still
+    // shows the document open; the clerk changes the due date and the reference and presses
+    // FINALIZAR again. The kept close goes first under the id it first went with; its answer says
+    // it was applied (one close, one document): the editor shows it closed and the line says that
+    // the changes did not go in.
     void anEditedCloseAfterALostReplyIsToldItWasClosedAlready()
     {
         FakePlugins plugins;
@@ -310,31 +321,38 @@ private Q_SLOTS:
         const WorkspaceEditorCallbacks hosted = host.callbacks(QStringLiteral("Document"), Row(), false);
         callbacks.lookup = hosted.lookup;
         callbacks.execute = hosted.execute;
+        callbacks.settleKept = hosted.settleKept;
+        callbacks.settleRecord = hosted.settleRecord;
         auto shown = DocumentEditorWindow::open(*m_fx, number, callbacks);
         SampleBackend *sample = m_fx->sample;
         auto closes = std::make_shared<int>(0);
         auto reads = std::make_shared<int>(0);
         m_fx->backend.on(savesN("JQ"), savesN("Document.Close"), [sample, closes](const FakeBackend::Request &request) {
             FakeBackend::Reply reply = sample->handle(request);
-            reply.drop = ++*closes == 1;
+            reply.drop = ++*closes <= 2;
             return reply;
         });
+        // The read after the lost close is lost too: the editor still shows the document open.
         m_fx->backend.on(savesN("JQ"), savesN("Document.Read"), [sample, closes, reads](const FakeBackend::Request &request) {
             FakeBackend::Reply reply = sample->handle(request);
-            reply.drop = *closes == 1 && ++*reads == 1;
+            reply.drop = *closes >= 1 && ++*reads == 1;
             return reply;
         });
         press(*shown, savesN("Document.Close"));
-        QTRY_COMPARE(*closes, 1);
+        QTRY_COMPARE(*closes, 2);
         QTRY_VERIFY_WITH_TIMEOUT(!shown->state()->busy(), 20000);
         QCOMPARE(*reads, 1);
         QCOMPARE(stored(number).section(QLatin1Char('|'), 2, 2), savesN("10")); // closed, though no answer came
+        QCOMPARE(host.outbox().all().size(), 1);
         QVERIFY(shown->button("documentClose")->isEnabled());
 
         editHeader(shown->state());
         press(*shown, savesN("Document.Close"));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown->state()->busy(), 20000);
-        QCOMPARE(*closes, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(*closes == 3 && !shown->state()->busy(), 20000);
+        QCOMPARE(host.outbox().all().size(), 0);
+        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(savesN("Document.Close"));
+        QVERIFY(std::all_of(sent.begin(), sent.end(),
+                            [&sent](const FakeBackend::Request &one) { return one.comId == sent.constFirst().comId; }));
         QCOMPARE(shown->state()->field(savesN("Estado")), savesN("Fechado"));
         QVERIFY(!shown->button("documentSave")->isEnabled());
         QVERIFY(!shown->button("documentClose")->isEnabled());
@@ -344,9 +362,7 @@ private Q_SLOTS:
         QCOMPARE(stored(number), before.section(QLatin1Char('|'), 0, 1) + savesN("|10|0"));
         QCOMPARE(scalar(documents), made);
         QVERIFY(!shown->preview());
-        // The document read again shows it closed: the close is confirmed, not sent again.
-        const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(savesN("Document.Close"));
-        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.size(), 3);
         QVERIFY2(QRegularExpression(savesN("^[0-9]{13,}-[1-9][0-9]*$")).match(sent.at(0).comId).hasMatch(),
                  qPrintable(sent.at(0).comId));
     }

@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -142,6 +143,39 @@ private Q_SLOTS:
         Clock::setForTesting({});
         m_fx.reset();
         DocumentFormDialogState::setTodayForTesting(std::nullopt);
+    }
+
+    // A closed or cancelled document's DADOS tab offers no list and no text to change: a choice
+    // there would only be dropped, since the document no longer changes. An open one offers them.
+    void dadosFollowWhetherTheDocumentStillChanges_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("open") << complementN("closed = 0 AND annulled = 0") << false;
+        QTest::newRow("closed") << complementN("closed = 1 AND annulled = 0") << true;
+        QTest::newRow("cancelled") << complementN("annulled = 1") << true;
+    }
+    void dadosFollowWhetherTheDocumentStillChanges()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, locked);
+        const QString number = m_fx->documentWhere(where + complementN(" AND side = 'C'"));
+        QVERIFY(number != u"<none>" && !number.isEmpty());
+        auto dialog = opened(number);
+        QTRY_COMPARE(dialog->state()->linesLocked(), locked);
+        DocumentComplementView *view = complementView(*dialog);
+        QVERIFY(view);
+        // Built again as the clerk comes to the tab, once the document is read.
+        QTest::mouseClick(view->tabs()->button(3), Qt::LeftButton);
+        QTest::mouseClick(view->tabs()->button(2), Qt::LeftButton);
+        for (const char *field : {"CODENT", "NATTRA", "Via", "Armazem_Saida", "Armazem_Entrada"}) {
+            QCOMPARE(named<QWidget>(view, complementN("list_") + complementN(field)) == nullptr, locked);
+            QCOMPARE(named<QWidget>(view, complementN("value_") + complementN(field)) != nullptr, locked);
+        }
+        auto *notes = named<QPlainTextEdit>(view, complementN("edit_Observacoes"));
+        auto *line = named<QLineEdit>(view, complementN("edit_Observacoes"));
+        QVERIFY(notes || line);
+        QCOMPARE(notes ? notes->isReadOnly() : line->isReadOnly(), locked);
     }
 
     void stripOffersElevenTabsAndSwitchingSendsNothingAndKeepsTexts()

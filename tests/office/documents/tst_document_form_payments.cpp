@@ -1,7 +1,10 @@
 // A payment recorded from the document editor, on the sample back end: its checks before
 // anything is sent, the list read after it, a refusal under its fields and a lost reply.
+#include "core/client/write_outbox.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/sections/document_payments_section.h"
+#include "office/shell/workspace_editor_host.h"
+#include "office/shell/workspace_screen_state.h"
 #include "platform/seams.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/task_runner.h"
@@ -38,6 +41,21 @@ private:
     {
         return DocumentEditorWindow::open(*m_fx, number);
     }
+    // The editor with the workspace host's writes, kept in its outbox until answered.
+    std::unique_ptr<DocumentEditorWindow> openHosted(const QString &number)
+    {
+        m_screen = std::make_unique<WorkspaceScreenState>(false);
+        m_host = std::make_unique<WorkspaceEditorHost>(&m_fx->service, m_fx->session, m_screen.get(), nullptr);
+        WorkspaceEditorCallbacks callbacks = m_fx->callbacks();
+        const WorkspaceEditorCallbacks hosted = m_host->callbacks(paymentsN("Document"), Row(), false);
+        callbacks.lookup = hosted.lookup;
+        callbacks.execute = hosted.execute;
+        callbacks.settleKept = hosted.settleKept;
+        callbacks.settleRecord = hosted.settleRecord;
+        return DocumentEditorWindow::open(*m_fx, number, callbacks);
+    }
+    std::unique_ptr<WorkspaceScreenState> m_screen;
+    std::unique_ptr<WorkspaceEditorHost> m_host;
 
     // Fills the payment fields with a payment that passes its checks.
     static void fillPayment(DocumentFormDialogState *state)
@@ -61,7 +79,10 @@ private Q_SLOTS:
     void cleanup()
     {
         DeviceLocale::setForTesting(QString());
+        m_host.reset();
+        m_screen.reset();
         m_fx.reset();
+        WriteOutbox::clearForTesting();
         DocumentFormDialogState::setTodayForTesting(std::nullopt);
     }
 
@@ -176,8 +197,9 @@ private Q_SLOTS:
         QVERIFY(!payments->errorLabel()->isVisibleTo(shown->editor));
     }
 
-    // The back end records a payment and its reply is lost: the payments are read again and show
-    // it, so it is confirmed in words, its amount cleared, and the next payment goes. The words
+    // The back end records a payment and its reply is lost: sent again under its id, the answer
+    // confirms it in words, the payments read after it show it, its amount is cleared, and the
+    // next payment goes under an id of its own. The words
     // are Portuguese as the editor's captions, whatever language the device speaks.
     void aLostPaymentFoundRecordedIsConfirmed_data()
     {
@@ -189,15 +211,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         DeviceLocale::setForTesting(language);
-        auto shown = open(m_fx->openInvoice());
+        auto shown = openHosted(m_fx->openInvoice());
         DocumentFormDialogState *state = shown->state();
         DocumentPaymentsSection *payments = shown->showPayments();
         QVERIFY(payments);
         fillPayment(state);
         m_fx->backend.faultNext(paymentsN("Document.Payment.Save"), FakeBackend::Fault::replyLost);
         QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
-        // Read just before it goes, and again after the reply was lost.
-        QTRY_COMPARE(sentCount("Document.Payment.Query"), 2);
+        QTRY_COMPARE(sentCount("Document.Payment.Save"), 2);
         QTRY_VERIFY(!state->busy());
         QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 1);
         QCOMPARE(SnackBar::currentText(shown->editor), paymentsN("O pagamento ficou registado."));
@@ -208,11 +229,12 @@ private Q_SLOTS:
 
         state->setField(paymentsN("Pagamento_Valor"), paymentsN("2,00"));
         QTest::mouseClick(payments->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(sentCount("Document.Payment.Save"), 2);
+        QTRY_COMPARE(sentCount("Document.Payment.Save"), 3);
         QTRY_VERIFY(!state->busy());
         QCOMPARE(state->sections().section(paymentsN("Document.Payment.Query")).size(), 2);
         const QList<FakeBackend::Request> sent = m_fx->backend.requestsFor(paymentsN("Document.Payment.Save"));
-        QVERIFY(sent.at(1).comId != sent.at(0).comId);
+        QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+        QVERIFY(sent.at(2).comId != sent.at(0).comId);
     }
 
     void paymentConfirmedForAnotherDocumentIsNotConfirmed()
@@ -226,7 +248,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->busy());
         QCOMPARE(shown->editor->errorLines(),
                  QStringList{paymentsN("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.")});
-        QCOMPARE(sentCount("Document.Payment.Query"), 2);
+        QCOMPARE(sentCount("Document.Payment.Query"), 1);
         QCOMPARE(sentCount("Document.Read"), 0);
         // The payments read again show none recorded: what was typed stays and may be sent again.
         QVERIFY(state->sections().section(paymentsN("Document.Payment.Query")).isEmpty());
@@ -251,7 +273,7 @@ private Q_SLOTS:
         });
         TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QTRY_VERIFY(!state->busy());
-        QCOMPARE(sentCount("Document.Payment.Query"), 2);
+        QCOMPARE(sentCount("Document.Payment.Query"), 1);
         QVERIFY(state->actions().paymentPending());
         TaskRunner::run(state, state->actions().documentAction(paymentsN("Document.Payment.Save")));
         QVERIFY(!state->busy());

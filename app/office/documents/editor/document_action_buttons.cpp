@@ -1,5 +1,7 @@
 #include "office/documents/editor/document_action_buttons.h"
 
+#include "controls/confirm_question_dialog.h"
+
 #include "platform/ui/snack_bar.h"
 
 #include "office/documents/document_delete_text.h"
@@ -21,6 +23,21 @@ QPushButton *documentBarButton(const QString &text, const char *name, KivoStyle:
     KivoStyle::setKind(button, kind);
     return button;
 }
+
+// "Registar outro pagamento" or "Cancelar": a second payment is never guessed.
+class SecondPaymentQuestion : public ConfirmQuestionDialog
+{
+public:
+    using ConfirmQuestionDialog::ConfirmQuestionDialog;
+
+    static QCoro::Task<bool> ask(QPointer<QWidget> context, QString text)
+    {
+        auto *dialog = new SecondPaymentQuestion({QStringLiteral("secondPayment"), QStringLiteral("Outro pagamento"), text,
+                                                  QStringLiteral("Registar outro pagamento"), QStringLiteral("Register")},
+                                                 context ? context->window() : nullptr);
+        return askWith(context.data(), dialog, false);
+    }
+};
 
 // The preview of a print descriptor over `editor`, its e-mail recipients read through `query`.
 QCoro::Task<void> showEditorPrint(QPointer<QWidget> editor, DocumentQuery query, Row descriptor)
@@ -45,6 +62,7 @@ DocumentActionButtons::DocumentActionButtons(DocumentFormDialogState *state, Doc
             SnackBar::show(context, text);
         }
     };
+    screen.askSecondPayment = [context](QString question) { return SecondPaymentQuestion::ask(context, std::move(question)); };
     state->setActionScreen(std::move(screen));
 
     if (callbacks.remove) {

@@ -19,4 +19,7 @@ struct APP_EXPORT DocumentActionScreen
     std::function<QCoro::Task<void>(Row descriptor)> showPrint;
     // A short message over the editor (a write found recorded after its answer was lost).
     std::function<void(QString text)> notify;
+    // After a kept payment was answered as recorded, whether a payment of another amount typed
+    // since is a second payment: true only when the clerk says so.
+    std::function<QCoro::Task<bool>(QString question)> askSecondPayment;
 };

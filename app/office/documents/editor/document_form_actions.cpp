@@ -52,18 +52,6 @@ QuenzorException actionServiceError(const char *message)
     return QuenzorException(actionText(message), actionText("SERVICE_ERROR"));
 }
 
-// No answer came (no connection, a timeout): the write may have been applied.
-bool unanswered(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const QuenzorException &error) {
-        return error.code == u"CONNECTION" || error.code == u"TIMEOUT";
-    } catch (...) {
-        return false;
-    }
-}
-
 // The payment's fields: once it is recorded, what they still hold is only the next one's start.
 QStringList paymentFields()
 {
@@ -76,17 +64,6 @@ QStringList paymentFields()
     return names;
 }
 
-// The back end answered with its own reason: the write was refused, nothing was recorded.
-bool refusedByBackEnd(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const QuenzorException &error) {
-        return error.fromServer;
-    } catch (...) {
-        return false;
-    }
-}
 } // namespace
 
 DocumentFormActions::DocumentFormActions(DocumentFormDialogState &state)
@@ -121,11 +98,11 @@ QCoro::Task<void> DocumentFormActions::save()
     QPointer<DocumentFormDialogState> self(&m_state);
     m_state.setError(std::nullopt);
     m_state.setBusy(true);
-    const bool clear = co_await keptWritesDecided(QString(), Row());
+    const KeptBefore before = co_await keptWritesSettled(QString(), Row());
     if (!self) {
         co_return;
     }
-    if (!clear) {
+    if (before != KeptBefore::go) {
         m_state.setBusy(false);
         co_return;
     }
@@ -163,15 +140,42 @@ QCoro::Task<void> DocumentFormActions::sendSave()
     const bool isNew = m_state.isNew();
     const QString number = m_state.field(actionText("Documento")).trimmed();
     const auto kept = m_state.callbacks().kept;
+    const QString action = actionText(isNew ? "Document.Create" : "Document.Update");
     Row saved;
+    std::exception_ptr failure;
     try {
         saved = co_await saveDocument(map);
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self && QuenzorActionId::mayHaveBeenApplied(failure) && kept
-            && kept(actionText(isNew ? "Document.Create" : "Document.Update"), number, map)) {
-            m_state.keptUnanswered(sentHeader);
+        failure = std::current_exception();
+    }
+    if (failure && self && !isNew && QuenzorActionId::mayHaveBeenApplied(failure) && kept && kept(action, number, map)) {
+        // Sent again at once under its id: its answer says whether it was applied, never a read.
+        const KeptWriteRule::Answer answer = co_await DocumentKeptWrites::settleLost(&m_state, action, number, map);
+        if (!self) {
+            co_return;
         }
+        if (answer.answer == KeptWriteAnswer::unanswered) {
+            m_state.keptUnanswered(sentHeader);
+            throw QuenzorException(OfficeFailureText::describe(failure) + QLatin1Char(' ')
+                                       + DocumentKeptWrites::sentence(answer),
+                                   actionText("KEPT_WAITING"));
+        }
+        if (answer.readFailed) {
+            m_state.m_unshown = true;
+        }
+        if (answer.answer == KeptWriteAnswer::refused) {
+            throw QuenzorException(DocumentKeptWrites::sentence(answer), actionText("SERVICE_REFUSED"));
+        }
+        m_state.forgetEdits();
+        if (m_state.m_actionScreen.notify) {
+            m_state.m_actionScreen.notify(DocumentKeptWrites::sentence(answer));
+        }
+        co_return;
+    }
+    if (failure && self && isNew && QuenzorActionId::mayHaveBeenApplied(failure) && kept && kept(action, number, map)) {
+        m_state.keptUnanswered(sentHeader);
+    }
+    if (failure) {
         std::rethrow_exception(failure);
     }
     if (!self) {
@@ -197,6 +201,9 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         // A payment sent whose outcome could not be read may be recorded already: the clerk
         // checks the movements first.
         if (m_paymentPending) {
+            // The movements could not be shown after an unconfirmed payment: said once, and the
+            // clerk who has looked at them goes on with the next press.
+            m_paymentPending = false;
             m_state.setError(actionText("O pagamento anterior ainda não foi confirmado. Consulte os movimentos "
                                         "gravados antes de registar outro."));
             co_return;
@@ -229,11 +236,28 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
     m_state.setBusy(true);
     // A write of this document left without an answer is decided before this one goes: the
     // screen then shows the document as it is, and the clerk acts on that.
-    const bool clear = co_await keptWritesDecided(action, DocumentForm::documentActionMap(m_state.values(), number, reason));
+    const KeptBefore before =
+        co_await keptWritesSettled(action, DocumentForm::documentActionMap(m_state.values(), number, reason));
     if (!self) {
         co_return;
     }
-    if (!clear) {
+    if (before == KeptBefore::done) {
+        // This very write was the kept one: its answer came just now.
+        const bool editedSince = closing && m_state.hasUnsavedDocumentEdits();
+        actionAnswered(action);
+        if (editedSince) {
+            // A closed document no longer changes: what was typed since gives way to what it holds.
+            m_state.forgetEdits();
+            co_await m_state.reloadDocument();
+            if (!self) {
+                co_return;
+            }
+            m_state.setError(actionText("O documento já tinha ficado finalizado com o envio anterior, que não teve "
+                                        "resposta, e não foi finalizado duas vezes. As alterações feitas depois não "
+                                        "ficaram gravadas: um documento finalizado já não muda."));
+        }
+    }
+    if (before != KeptBefore::go) {
         m_state.setBusy(false);
         co_return;
     }
@@ -252,17 +276,6 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
             if (saveFailure) {
                 text = OfficeFailureText::describe(saveFailure) + QLatin1Char(' ') + text;
             }
-            if (closing && m_closeUnanswered && saveFailure && refusedByBackEnd(saveFailure)) {
-                const bool closedBefore = co_await confirmUnansweredClose(number);
-                if (!self) {
-                    co_return;
-                }
-                if (closedBefore) {
-                    text = actionText("O documento já tinha ficado finalizado com o envio anterior, que não teve "
-                                      "resposta, e não foi finalizado duas vezes. As alterações feitas depois não "
-                                      "ficaram gravadas: um documento finalizado já não muda.");
-                }
-            }
             m_state.setError(text);
             m_state.setBusy(false);
             co_return;
@@ -275,56 +288,32 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
         co_return;
     }
     const QString paymentsAction = actionText("Document.Payment.Query");
-    QString baseline;
-    if (payment) {
-        m_paymentPending = true;
-        // The payments just before this one goes, so a lost reply is told by this payment's own
-        // row, never by another clerk's made since the editor opened.
-        co_await m_state.sections().loadSection(paymentsAction);
-        if (!self) {
-            co_return;
-        }
-        if (paymentsReadable()) {
-            baseline = DocumentKeptWrites::paymentsBaseline(m_state.sections().section(paymentsAction));
-        }
-    }
     const Row map = DocumentForm::documentActionMap(m_state.values(), number, reason);
     const auto execute = m_state.callbacks().execute;
-    const auto executeChild = m_state.callbacks().executeChild;
     std::exception_ptr failure;
-    bool paymentsRead = false;
+    bool paymentUnconfirmed = false;
+    bool answered = false;
+    m_paymentPending = payment;
     try {
         if (!execute) {
             throw actionServiceError("Não foi possível executar a ação do documento.");
         }
-        QCoro::Task<Rows> sending =
-            payment && executeChild ? executeChild(action, number, map, baseline) : execute(action, number, map);
-        const Rows reply = co_await std::move(sending);
+        const Rows reply = co_await execute(action, number, map);
         if (!self) {
             co_return;
         }
+        answered = true; // what fails from here is about the answer, not a lost reply
         if (payment) {
             if (!paymentConfirmed(reply, number)) {
-                // Answered without saying it was recorded: the payments read after it decide.
-                paymentsRead = true;
+                // Answered without saying it was recorded: the payments are shown, and the clerk
+                // looks at them before another payment.
+                paymentUnconfirmed = true;
                 throw actionServiceError("A gravação do pagamento não foi confirmada. Consulte os pagamentos antes de repetir.");
             }
-            m_paymentPending = false;
-            m_state.update([](DocumentFormValues &values) {
-                values.setField(actionText("Pagamento_Valor"), QString());
-                values.setField(actionText("Pagamento_Numero_Deposito"), QString());
-            });
-            m_state.forgetEdits(paymentFields());
-            co_await m_state.sections().loadSection(paymentsAction);
-            if (!self) {
-                co_return;
-            }
+            clearPayment();
         }
         if (closing && !closeConfirmed(reply)) {
             throw actionServiceError("O servidor não confirmou o fecho do documento.");
-        }
-        if (closing) {
-            m_closeUnanswered = false;
         }
         const int readsBefore = m_state.m_rereadsApplied;
         co_await m_state.reloadDocument();
@@ -356,163 +345,157 @@ QCoro::Task<void> DocumentFormActions::documentAction(QString action)
     if (!self) {
         co_return;
     }
-    if (failure) {
-        if (payment && m_paymentPending && refusedByBackEnd(failure)) {
-            // A refused payment may be corrected and sent again (an overpayment, a wrong date).
-            m_paymentPending = false;
+    if (!failure) {
+        m_state.setBusy(false);
+        co_return;
+    }
+    m_paymentPending = false;
+    if (paymentUnconfirmed) {
+        // The payments are shown; when they cannot be, the next press first asks to look.
+        co_await m_state.sections().loadSection(paymentsAction);
+        if (!self) {
+            co_return;
         }
-        bool paymentAbsent = false;
-        if (payment && m_paymentPending && (paymentsRead || unanswered(failure))) {
-            // No answer came: the payments read again decide, by this payment's own row.
-            const KeptWriteRule::Decision decision =
-                co_await DocumentKeptWrites::decideLost(&m_state, action, number, map, baseline);
-            if (!self) {
-                co_return;
-            }
-            if (decision.finding == KeptWriteFinding::applied) {
-                m_paymentPending = false;
-                m_state.update([](DocumentFormValues &values) {
-                    values.setField(actionText("Pagamento_Valor"), QString());
-                    values.setField(actionText("Pagamento_Numero_Deposito"), QString());
-                });
-                m_state.forgetEdits(paymentFields());
-                if (m_state.m_actionScreen.notify) {
-                    m_state.m_actionScreen.notify(DocumentKeptWrites::sentence(action, decision.finding));
-                }
-                m_state.setError(std::nullopt);
-                m_state.setBusy(false);
-                co_return;
-            }
-            m_paymentPending = decision.finding != KeptWriteFinding::notApplied;
-            paymentAbsent = !m_paymentPending && !paymentsRead;
+        const auto &errors = m_state.sections().sectionErrors();
+        m_paymentPending = std::any_of(errors.begin(), errors.end(),
+                                       [&paymentsAction](const auto &entry) { return entry.first == paymentsAction; });
+        m_state.setError(OfficeFailureText::describe(failure)
+                         + (m_paymentPending ? actionText(" Não repita o pagamento sem consultar os movimentos gravados.")
+                                             : QString()));
+        m_state.setBusy(false);
+        co_return;
+    }
+    if (answered || !QuenzorActionId::mayHaveBeenApplied(failure)) {
+        m_state.setError(OfficeFailureText::describe(failure));
+        m_state.setBusy(false);
+        co_return;
+    }
+    // No answer came: the kept write goes again at once, exactly as sent, under its id; only
+    // that answer says whether it was applied. The document is then read to show it.
+    const KeptWriteRule::Answer answer = co_await DocumentKeptWrites::settleLost(&m_state, action, number, map);
+    if (!self) {
+        co_return;
+    }
+    if (answer.readFailed && answer.answer != KeptWriteAnswer::unanswered) {
+        m_state.m_unshown = true;
+    }
+    if (answer.answer == KeptWriteAnswer::applied) {
+        actionAnswered(action);
+        if (m_state.m_actionScreen.notify) {
+            m_state.m_actionScreen.notify(DocumentKeptWrites::sentence(answer));
         }
-        if (closing && unanswered(failure)) {
-            m_closeUnanswered = true;
-            // The document read again says whether the close went through: the screen shows it.
-            const KeptWriteRule::Decision decision =
-                co_await DocumentKeptWrites::decideLost(&m_state, action, number, map, QString());
-            if (!self) {
-                co_return;
-            }
-            if (decision.finding == KeptWriteFinding::applied) {
-                m_closeUnanswered = false;
-                m_state.setField(actionText("Estado"), actionText("Fechado"));
-                if (m_state.m_actionScreen.notify) {
-                    m_state.m_actionScreen.notify(DocumentKeptWrites::sentence(action, decision.finding));
-                }
-                m_state.setError(std::nullopt);
-                m_state.setBusy(false);
-                co_return;
-            }
-        } else if (!payment && unanswered(failure)) {
-            // No answer came: the document shows what the back end holds now (a cancel that
-            // went through shows the cancelled document, and the buttons follow it).
-            co_await m_state.reloadDocument();
-            if (!self) {
-                co_return;
-            }
-        }
-        // A payment held unconfirmed is never sent again from here: its warning says so, after
-        // the sentence about the connection (not the one that offers to save again).
-        const std::exception_ptr shown = m_paymentPending && unanswered(failure)
-            ? std::make_exception_ptr(QuenzorException(QString(), actionText("CONNECTION")))
-            : failure;
-        QString text = OfficeFailureText::describe(shown);
-        if (m_paymentPending) {
-            text += actionText(" Não repita o pagamento sem consultar os movimentos gravados.");
-        } else if (paymentAbsent) {
-            text += actionText(" O pagamento não aparece nos movimentos gravados: grave-o de novo para o enviar, "
-                               "sem o repetir.");
-        }
-        m_state.setError(text);
+        m_state.setError(std::nullopt);
+    } else if (answer.answer == KeptWriteAnswer::refused) {
+        m_state.setError(DocumentKeptWrites::sentence(answer));
+    } else {
+        m_state.setError(OfficeFailureText::describe(failure) + QLatin1Char(' ') + DocumentKeptWrites::sentence(answer));
     }
     m_state.setBusy(false);
 }
 
-QCoro::Task<bool> DocumentFormActions::confirmUnansweredClose(QString number)
+void DocumentFormActions::clearPayment()
 {
-    QPointer<DocumentFormDialogState> self(&m_state);
-    const auto lookup = m_state.callbacks().lookup;
-    const auto execute = m_state.callbacks().execute;
-    if (!lookup || !execute) {
-        co_return false;
-    }
-    // Read first without applying: the edits stay on screen unless the document is closed.
-    try {
-        QCoro::Task<Rows> reading = lookup(actionText("Document.Read"), number);
-        const Rows read = co_await std::move(reading);
-        if (!self || read.isEmpty() || !actionFlagTrue(read.constFirst().value(actionText("Fechado")))) {
-            co_return false;
-        }
-    } catch (...) {
-        co_return false;
-    }
-    // A closed document no longer changes: what was typed since is dropped for what it holds.
-    m_state.forgetEdits();
-    co_await m_state.reloadDocument();
-    if (!self) {
-        co_return false;
-    }
-    // The document read again is closed: the close that got no answer is confirmed, not sent again.
-    if (const auto confirmed = m_state.callbacks().confirmed) {
-        confirmed(actionText("Document.Close"), number, Row());
-    }
-    m_closeUnanswered = false;
-    co_return true;
+    m_paymentPending = false;
+    m_state.update([](DocumentFormValues &values) {
+        values.setField(actionText("Pagamento_Valor"), QString());
+        values.setField(actionText("Pagamento_Numero_Deposito"), QString());
+    });
+    m_state.forgetEdits(paymentFields());
 }
 
-bool DocumentFormActions::paymentsReadable() const
+void DocumentFormActions::actionAnswered(const QString &action)
 {
-    const QString action = actionText("Document.Payment.Query");
-    const auto &errors = m_state.sections().sectionErrors();
-    return std::none_of(errors.begin(), errors.end(), [&action](const auto &entry) { return entry.first == action; });
+    const QString plain = DocumentKeptWrites::plainAction(action);
+    if (plain == u"Document.Payment.Save") {
+        clearPayment();
+    } else if (plain == u"Document.Close") {
+        m_state.setField(actionText("Estado"), actionText("Fechado"));
+    } else if (plain == u"Document.Cancel" && !rereadGivesState(m_state.m_lastReread)) {
+        m_state.setField(actionText("Estado"), actionText("Anulado"));
+    }
 }
 
-QCoro::Task<bool> DocumentFormActions::keptWritesDecided(QString action, Row fields)
+QCoro::Task<bool> DocumentFormActions::secondPayment(const KeptWriteRule::Answer &kept, const Row &fields)
+{
+    const std::optional<OutboxWrite::OfficeRequest> sent = OutboxWrite::readOfficeRequest(kept.write.request);
+    const QString first = sent ? sent->fields.value(actionText("Pagamento_Valor")).trimmed() : QString();
+    const QString now = fields.value(actionText("Pagamento_Valor")).trimmed();
+    const auto ask = m_state.m_actionScreen.askSecondPayment;
+    if (!ask) {
+        co_return false;
+    }
+    co_return co_await ask(actionText("O pagamento de %1 que tinha ficado sem resposta do servidor ficou registado. "
+                                      "Registar também um pagamento de %2?")
+                               .arg(first, now));
+}
+
+QCoro::Task<DocumentFormActions::KeptBefore> DocumentFormActions::keptWritesSettled(QString action, Row fields)
 {
     const QString number = m_state.field(actionText("Documento")).trimmed();
     if (number.isEmpty() || m_state.isNew()) {
-        co_return true;
+        co_return KeptBefore::go;
     }
     QPointer<DocumentFormDialogState> self(&m_state);
-    const QList<KeptWriteRule::Decision> decisions = co_await DocumentKeptWrites::decideBefore(&m_state, number);
+    if (m_state.m_unshown) {
+        // A kept write was answered but the document could not be read after it: nothing goes
+        // on a document the clerk has not seen.
+        const int before = m_state.m_rereadsApplied;
+        co_await m_state.reloadDocument();
+        if (!self) {
+            co_return KeptBefore::stop;
+        }
+        if (m_state.m_rereadsApplied != before) {
+            m_state.m_unshown = false;
+            m_state.setError(actionText("O documento foi lido de novo depois de uma gravação que tinha ficado sem "
+                                        "resposta do servidor: confira-o antes de continuar."));
+        }
+        co_return KeptBefore::stop;
+    }
+    const QList<KeptWriteRule::Answer> answers = co_await DocumentKeptWrites::settleBefore(&m_state, number);
     if (!self) {
-        co_return false;
+        co_return KeptBefore::stop;
     }
     const QString going = DocumentKeptWrites::plainAction(action);
+    const QString request = OutboxWrite::officeRequest(number, fields);
+    KeptBefore out = KeptBefore::go;
     QStringList said;
-    for (const KeptWriteRule::Decision &decision : decisions) {
-        const QString kept = DocumentKeptWrites::plainAction(decision.write.action);
-        if (kept == going && decision.finding == KeptWriteFinding::notApplied) {
-            const std::optional<OutboxWrite::OfficeRequest> sent = OutboxWrite::readOfficeRequest(decision.write.request);
-            const bool same = decision.write.request == OutboxWrite::officeRequest(number, fields);
-            // Not applied and corrected since (another amount): the correction replaces it.
-            if (!same && sent && m_state.callbacks().confirmed) {
-                m_state.callbacks().confirmed(decision.write.action, sent->query, sent->fields);
-            }
-            // The same write goes now as itself, under its id.
-            continue;
+    for (const KeptWriteRule::Answer &answer : answers) {
+        const QString kept = DocumentKeptWrites::plainAction(answer.write.action);
+        if (answer.readFailed && answer.answer != KeptWriteAnswer::unanswered) {
+            m_state.m_unshown = true;
         }
-        if (decision.finding == KeptWriteFinding::notApplied && m_toldNotApplied.contains(decision.write.comId)) {
-            // Told once already and the clerk goes on with the document as it shows: the write
-            // that never arrived is put aside, not sent over it.
-            const std::optional<OutboxWrite::OfficeRequest> sent = OutboxWrite::readOfficeRequest(decision.write.request);
-            if (sent && m_state.callbacks().confirmed) {
-                m_state.callbacks().confirmed(decision.write.action, sent->query, sent->fields);
+        if (answer.answer == KeptWriteAnswer::applied && kept == going && answer.write.request == request) {
+            out = KeptBefore::done;
+            if (m_state.m_actionScreen.notify) {
+                m_state.m_actionScreen.notify(DocumentKeptWrites::sentence(answer));
             }
             continue;
         }
-        if (decision.finding == KeptWriteFinding::notApplied) {
-            m_toldNotApplied.insert(decision.write.comId);
+        if (answer.answer == KeptWriteAnswer::applied && kept == going && going == u"Document.Payment.Save") {
+            // Another amount typed since: a second payment or a correction, the clerk says which.
+            const bool another = co_await secondPayment(answer, fields);
+            if (!self) {
+                co_return KeptBefore::stop;
+            }
+            co_await m_state.sections().loadSection(actionText("Document.Payment.Query"));
+            if (!self) {
+                co_return KeptBefore::stop;
+            }
+            if (!another) {
+                said << DocumentKeptWrites::sentence(answer)
+                     << actionText("O pagamento de %1 não foi registado.")
+                            .arg(fields.value(actionText("Pagamento_Valor")).trimmed());
+            }
+            continue;
         }
-        said << DocumentKeptWrites::sentence(kept, decision.finding);
+        said << DocumentKeptWrites::sentence(answer);
     }
     if (said.isEmpty()) {
-        co_return true;
+        co_return out;
     }
     said.removeDuplicates();
     m_state.setError(said.join(QLatin1Char(' ')));
-    co_return false;
+    co_return KeptBefore::stop;
 }
 
 QCoro::Task<void> DocumentFormActions::printDocument()

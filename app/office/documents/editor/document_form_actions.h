@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/client/kept_write_rule.h"
 #include "office/documents/editor/document_form_values.h"
 #include "platform/app_export.h"
 #include "platform/data/row.h"
 
 #include <QCoroTask>
-#include <QSet>
 #include <QString>
 
 class DocumentFormDialogState;
@@ -37,30 +37,34 @@ public:
     // The host's delete (it asks first); busy until it ends; its failure is not shown here.
     QCoro::Task<void> removeDocument();
 
-    // A payment was sent and not confirmed, and the payments read after it do not show that
-    // nothing was recorded: it may be recorded already, so it is not sent again.
+    // A payment was answered without saying it was recorded: the next press says so once first.
     bool paymentPending() const { return m_paymentPending; }
     void setPaymentPending(bool pending) { m_paymentPending = pending; }
     // The check of the payment fields before a payment is sent.
     static bool paymentIsValid(const DocumentFormValues &values);
 
+    // What may follow once the writes of this document left without an answer were sent again
+    // under their ids: `go` on; `stop`, the clerk told why (an answer to see, or none yet);
+    // `done` when the write about to go was itself the kept one, now answered as applied.
+    enum class KeptBefore
+    {
+        go,
+        stop,
+        done,
+    };
+    // Before `action` with `fields` goes (an empty action for a save).
+    QCoro::Task<KeptBefore> keptWritesSettled(QString action, Row fields);
+
 private:
     // Sends the document on screen as its save and reads it back; throws what failed.
     QCoro::Task<void> sendSave();
-    // Decides the writes of this document left without an answer before `action` with `fields`
-    // (empty for a save) goes; false, with the sentences on the error line, when the clerk must
-    // look first. A kept write of the same action found not applied goes again as itself, or is
-    // replaced by the corrected one.
-    QCoro::Task<bool> keptWritesDecided(QString action, Row fields);
-    bool paymentsReadable() const;
-    // After a close that got no answer, when the back end refuses the edits that a later close
-    // saves first: true when the document is closed, shown so, and that close confirmed.
-    QCoro::Task<bool> confirmUnansweredClose(QString number);
+    // The payment is recorded: its amount and deposit are emptied for the next one.
+    void clearPayment();
+    // `action` is applied (its answer came after a lost reply): the screen follows it.
+    void actionAnswered(const QString &action);
+    // Whether the amount typed after a kept payment was answered is a second payment.
+    QCoro::Task<bool> secondPayment(const KeptWriteRule::Answer &kept, const Row &fields);
 
     DocumentFormDialogState &m_state;
     bool m_paymentPending = false;
-    // A close was sent and no answer came: it may have gone through.
-    bool m_closeUnanswered = false;
-    // Kept writes found not applied and said before a later write: the next one puts them aside.
-    QSet<QString> m_toldNotApplied;
 };

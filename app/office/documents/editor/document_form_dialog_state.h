@@ -76,6 +76,9 @@ public:
     // is next saved or opened, so those values are no longer lost by leaving.
     void keptUnanswered(const Row &sent) { m_keptSave = sent; }
     const Rows &lines() const { return m_values.lines; }
+    // A kept write was answered but the document could not be read after it: it is read again
+    // before the next write, so nothing goes on a document the clerk has not seen.
+    void markUnshown() { m_unshown = true; }
     // Changes the document's values in one step (lines included); each changed field is signalled.
     template <typename Change>
     void update(Change change)
@@ -142,6 +145,7 @@ private:
     // said what state the document is in.
     int m_rereadsApplied = 0;
     Row m_lastReread;
+    bool m_unshown = false;
 
     // The parts hold this state and die with it.
     DocumentFormLookups m_lookups{*this};

@@ -5,6 +5,7 @@
 #include "core/client/quenzor_action_id.h"
 #include "core/errors/office_failure_text.h"
 #include "core/errors/quenzor_exception.h"
+#include "office/documents/editor/document_form_actions.h"
 #include "office/documents/editor/document_form_dialog_state.h"
 #include "office/documents/editor/document_kept_writes.h"
 #include "office/documents/editor/lines/document_line_dialog.h"
@@ -145,34 +146,37 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     state->setBusy(true);
     state->setError(std::nullopt);
     const LineExecute execute = state->callbacks().execute;
-    const auto executeChild = state->callbacks().executeChild;
-    Row fields = DocumentLineRules::lineFields(number, line, create);
-    QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
-    QString baseline = DocumentKeptWrites::linesBaseline(state->lines());
+    const Row fields = DocumentLineRules::lineFields(number, line, create);
+    const QString action = create ? actionKey("Document.Line.Create") : actionKey("Document.Line.Update");
     const bool fromCreator = create;
+    if (const std::optional<QString> problem = DocumentLineRules::lineError(line, create)) {
+        state->setError(OfficeFailureText::describe(
+            std::make_exception_ptr(QuenzorException(*problem, actionKey("INVALID_REQUEST")))));
+        state->setBusy(false);
+        co_return;
+    }
+    if (create && m_pendingCreate && !(m_pendingCreate->fields == fields)) {
+        co_await correctPending(number, line);
+        if (state) {
+            state->setBusy(false);
+        }
+        co_return;
+    }
+    // Every write of this document left without an answer goes first, as itself.
+    const DocumentFormActions::KeptBefore before = co_await state->actions().keptWritesSettled(action, fields);
+    if (!self || !state) {
+        co_return;
+    }
+    if (before == DocumentFormActions::KeptBefore::done) {
+        lineAnswered(fromCreator);
+    }
+    if (before != DocumentFormActions::KeptBefore::go) {
+        state->setBusy(false);
+        co_return;
+    }
     std::exception_ptr failure;
     bool awaitingAnswer = false;
     try {
-        if (const std::optional<QString> problem = DocumentLineRules::lineError(line, create)) {
-            throw QuenzorException(*problem, actionKey("INVALID_REQUEST"));
-        }
-        if (create && m_pendingCreate) {
-            if (m_pendingCreate->fields == fields) {
-                baseline = m_pendingCreate->baseline; // the same create again, under its id
-            } else {
-                const auto corrected = co_await correctPending(number, fields, line);
-                if (!self || !state) {
-                    co_return;
-                }
-                if (!corrected) {
-                    state->setBusy(false);
-                    co_return;
-                }
-                action = corrected->first;
-                fields = corrected->second;
-                create = action.endsWith(u".Create");
-            }
-        }
         DocumentFormValues after = state->values();
         DocumentLineRules::storeLocally(after, DocumentLineRules::withVatRate(line, state->lookups().lists().vatRates),
                                         create);
@@ -182,9 +186,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
         }
         requireCallback(bool(execute));
         awaitingAnswer = true;
-        QCoro::Task<Rows> sending =
-            create && executeChild ? executeChild(action, number, fields, baseline) : execute(action, number, fields);
-        const Rows reply = co_await std::move(sending);
+        const Rows reply = co_await execute(action, number, fields);
         if (!state) {
             co_return;
         }
@@ -194,11 +196,7 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
                                    actionKey("SERVICE_ERROR"));
         }
         if (self) {
-            m_pendingCreate.reset();
-        }
-        if (fromCreator) {
-            state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
-            state->forgetEdits(DocumentLineRules::creatorFields());
+            lineAnswered(fromCreator);
         }
         co_await state->reloadDocument();
     } catch (...) {
@@ -209,29 +207,29 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     }
     QString text = failure ? OfficeFailureText::describe(failure) : QString();
     if (failure && awaitingAnswer && QuenzorActionId::mayHaveBeenApplied(failure)) {
-        // The document read again decides, by what was sent: the screen shows it as it now is,
-        // so what a later FINALIZAR issues is what the clerk sees.
-        const KeptWriteRule::Decision decision =
-            co_await DocumentKeptWrites::decideLost(state, action, number, fields, baseline);
+        // Sent again at once, exactly as first sent, under its id: only its answer says whether
+        // it was applied. The document is then read, so the screen shows it as it now is.
+        const KeptWriteRule::Answer answer = co_await DocumentKeptWrites::settleLost(state, action, number, fields);
         if (!state) {
             co_return;
         }
-        const QString said = DocumentKeptWrites::sentence(action, decision.finding);
-        if (decision.finding == KeptWriteFinding::applied) {
-            if (fromCreator) {
-                state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
-                state->forgetEdits(DocumentLineRules::creatorFields());
-            }
+        if (answer.readFailed && answer.answer != KeptWriteAnswer::unanswered) {
+            state->markUnshown();
+        }
+        const QString said = DocumentKeptWrites::sentence(answer);
+        if (answer.answer == KeptWriteAnswer::applied) {
             failure = nullptr;
             if (self) {
-                m_pendingCreate.reset();
+                lineAnswered(fromCreator);
                 if (m_editor) {
                     SnackBar::show(m_editor, said);
                 }
             }
+        } else if (answer.answer == KeptWriteAnswer::refused) {
+            text = said;
         } else {
             if (create && self) {
-                m_pendingCreate = PendingCreate{fields, baseline};
+                m_pendingCreate = PendingCreate{fields};
             }
             text += QLatin1Char(' ') + said;
         }
@@ -242,39 +240,80 @@ QCoro::Task<void> DocumentLineActions::saveLine(Row line, bool create)
     state->setBusy(false);
 }
 
-QCoro::Task<std::optional<std::pair<QString, Row>>> DocumentLineActions::correctPending(QString number, Row fields, Row line)
+void DocumentLineActions::lineAnswered(bool fromCreator)
+{
+    m_pendingCreate.reset();
+    if (fromCreator && m_state) {
+        m_state->update([](DocumentFormValues &values) { DocumentLineRules::clearCreator(values); });
+        m_state->forgetEdits(DocumentLineRules::creatorFields());
+    }
+}
+
+QCoro::Task<void> DocumentLineActions::correctPending(QString number, Row line)
 {
     QPointer<DocumentLineActions> self(this);
     QPointer<DocumentFormDialogState> state = m_state;
-    const PendingCreate pending = *m_pendingCreate;
-    const QString create = actionKey("Document.Line.Create");
-    const KeptWriteRule::Decision decision =
-        co_await DocumentKeptWrites::decideLost(state, create, number, pending.fields, pending.baseline);
-    if (!self || !state) {
-        co_return std::nullopt;
+    const QString key = actionKey("Numero_Linha_Documento");
+    KeptCreateCorrection correction;
+    correction.createAction = actionKey("Document.Line.Create");
+    correction.query = number;
+    correction.createFields = m_pendingCreate->fields;
+    correction.changeAction = actionKey("Document.Line.Update");
+    correction.changeFields = DocumentLineRules::lineFields(number, line, false);
+    correction.rowKeys = QStringList{key};
+    const auto correct = state->callbacks().correctKeptCreate;
+    KeptCorrectionAnswer answer;
+    answer.notKept = true;
+    std::exception_ptr failure;
+    try {
+        if (correct) {
+            answer = co_await correct(std::move(correction));
+        }
+    } catch (...) {
+        // The create was answered; the correction itself got no answer, or was refused.
+        failure = std::current_exception();
+        answer.notKept = false;
+        answer.create.answer = KeptWriteAnswer::applied;
     }
-    if (decision.finding == KeptWriteFinding::cannotTell) {
-        state->setError(DocumentKeptWrites::sentence(create, decision.finding));
-        co_return std::nullopt;
+    if (!self || !state) {
+        co_return;
+    }
+    if (answer.create.answer == KeptWriteAnswer::unanswered && !answer.notKept) {
+        // The correction waits for the create's answer: nothing else goes meanwhile.
+        state->setError(DocumentKeptWrites::sentence(answer.create)
+                        + QStringLiteral(" A correção da linha vai depois da resposta."));
+        co_return;
     }
     m_pendingCreate.reset();
-    if (decision.finding == KeptWriteFinding::notApplied) {
-        // It never arrived: the correction replaces it, under an id of its own.
-        if (const auto settle = state->callbacks().confirmed) {
-            settle(create, number, pending.fields);
+    if (answer.create.answer == KeptWriteAnswer::refused) {
+        state->setError(DocumentKeptWrites::sentence(answer.create));
+        co_return;
+    }
+    // The line the create made is there: the creator no longer holds a line to make.
+    lineAnswered(true);
+    co_await state->reloadDocument();
+    if (!self || !state) {
+        co_return;
+    }
+    if (failure) {
+        QString text = OfficeFailureText::describe(failure);
+        if (QuenzorActionId::mayHaveBeenApplied(failure)) {
+            text += QLatin1Char(' ') + KeptWriteRule::unansweredText();
         }
-        co_return std::make_pair(create, fields);
+        state->setError(QStringLiteral("A linha ficou gravada no documento, uma só vez; a correção não: ") + text);
+        co_return;
     }
-    // It arrived: the correction is a change of the line it made.
-    const std::optional<Row> made = SentRows::made(
-        pending.baseline, state->lines(), pending.fields, DocumentKeptWrites::lineShape(pending.fields));
-    const QString key = actionKey("Numero_Linha_Documento");
-    if (!made || made->value(key).trimmed().isEmpty()) {
-        state->setError(DocumentKeptWrites::sentence(create, KeptWriteFinding::cannotTell));
-        co_return std::nullopt;
+    if (answer.notKept || answer.rowUnnamed) {
+        // The answer names no line: the correction is not laid on a guess.
+        state->setError(QStringLiteral("A linha que tinha ficado sem resposta ficou gravada, mas o servidor não disse "
+                                       "qual é: a correção não foi enviada. Confira as linhas do documento e altere-a "
+                                       "aí."));
+        co_return;
     }
-    line.insert(key, made->value(key).trimmed());
-    co_return std::make_pair(actionKey("Document.Line.Update"), DocumentLineRules::lineFields(number, line, false));
+    if (m_editor) {
+        SnackBar::show(m_editor, QStringLiteral("A linha ficou gravada no documento com a correção: não foi criada "
+                                                "duas vezes."));
+    }
 }
 
 QCoro::Task<void> DocumentLineActions::deleteLine(int index)
@@ -317,6 +356,19 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
     const LineExecute execute = state->callbacks().execute;
     const Row fields = DocumentLineRules::deleteFields(number, identifier, line);
     const QString action = actionKey("Document.Line.Delete");
+    if (state->busy()) {
+        co_return;
+    }
+    state->setBusy(true);
+    state->setError(std::nullopt);
+    const DocumentFormActions::KeptBefore before = co_await state->actions().keptWritesSettled(action, fields);
+    if (!state) {
+        co_return;
+    }
+    state->setBusy(false);
+    if (before != DocumentFormActions::KeptBefore::go) {
+        co_return;
+    }
     std::exception_ptr failure;
     try {
         requireCallback(bool(execute));
@@ -333,19 +385,21 @@ QCoro::Task<void> DocumentLineActions::deleteLine(int index)
     }
     QString text = OfficeFailureText::describe(failure);
     if (QuenzorActionId::mayHaveBeenApplied(failure)) {
-        const KeptWriteRule::Decision decision =
-            co_await DocumentKeptWrites::decideLost(state, action, number, fields, QString());
+        const KeptWriteRule::Answer answer = co_await DocumentKeptWrites::settleLost(state, action, number, fields);
         if (!state) {
             co_return;
         }
-        const QString said = DocumentKeptWrites::sentence(action, decision.finding);
-        if (decision.finding == KeptWriteFinding::applied) {
+        if (answer.readFailed && answer.answer != KeptWriteAnswer::unanswered) {
+            state->markUnshown();
+        }
+        const QString said = DocumentKeptWrites::sentence(answer);
+        if (answer.answer == KeptWriteAnswer::applied) {
             if (self && m_editor) {
                 SnackBar::show(m_editor, said);
             }
             co_return;
         }
-        text += QLatin1Char(' ') + said;
+        text = answer.answer == KeptWriteAnswer::refused ? said : text + QLatin1Char(' ') + said;
     }
     state->setError(text);
 }

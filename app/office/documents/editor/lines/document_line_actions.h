@@ -38,15 +38,17 @@ public:
     QCoro::Task<void> openLine(int index);
 
 private:
-    // A create whose reply was lost and that the document did not show: the creator still holds
-    // it, so the clerk's next CRIAR is that create (a correction replaces or changes it).
+    // A create whose reply was lost and that no answer settled yet: the creator still holds it,
+    // so the clerk's next CRIAR is that create again, or a correction of it.
     struct PendingCreate
     {
         Row fields;
-        QString baseline;
     };
-    // The write a correction of the pending create becomes; nothing when it must not go yet.
-    QCoro::Task<std::optional<std::pair<QString, Row>>> correctPending(QString number, Row fields, Row line);
+    // A correction of the pending create: the create is answered first, under its id, and the
+    // correction goes as a change of the line its answer names.
+    QCoro::Task<void> correctPending(QString number, Row line);
+    // The line write `action` is applied (now, or by its kept request's answer).
+    void lineAnswered(bool fromCreator);
 
     QPointer<DocumentFormDialogState> m_state;
     std::optional<PendingCreate> m_pendingCreate;

@@ -274,22 +274,26 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
                      {writeText("Ficheiro_Tamanho"), QString::number(m_fileBytes->size())},
                      {writeText("Ficheiro_Conteudo"), QString::fromLatin1(m_fileBytes->toBase64())}};
     const auto execute = state->callbacks().execute;
-    const auto executeChild = state->callbacks().executeChild;
     const QString action = writeText("Document.File.Save");
     const QString listAction = writeText("Document.File.Query");
-    const auto &listErrors = state->sections().sectionErrors();
-    const bool listed = std::none_of(listErrors.begin(), listErrors.end(),
-                                     [&listAction](const auto &entry) { return entry.first == listAction; });
-    // The files listed just before it goes: a lost reply is told by this file's own row.
-    const QString baseline = listed ? DocumentKeptWrites::filesBaseline(state->sections().section(listAction)) : QString();
+    // Every write of this document left without an answer goes first, as itself.
+    const DocumentFormActions::KeptBefore before = co_await state->actions().keptWritesSettled(action, fields);
+    if (!self || !state) {
+        co_return;
+    }
+    if (before == DocumentFormActions::KeptBefore::done) {
+        fileAnswered();
+    }
+    if (before != DocumentFormActions::KeptBefore::go) {
+        state->setBusy(false);
+        co_return;
+    }
     std::exception_ptr failure;
     try {
         if (!execute) {
             throw writeServiceError("O servidor não confirmou o ficheiro. Atualize a lista antes de repetir.");
         }
-        QCoro::Task<Rows> sending =
-            executeChild ? executeChild(action, number, fields, baseline) : execute(action, number, fields);
-        const Rows reply = co_await std::move(sending);
+        const Rows reply = co_await execute(action, number, fields);
         if (!self || !state) {
             co_return;
         }
@@ -299,13 +303,7 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
         if (!confirmed) {
             throw writeServiceError("O servidor não confirmou o ficheiro. Atualize a lista antes de repetir.");
         }
-        m_fileBytes.reset();
-        state->update([](DocumentFormValues &values) {
-            for (const char *name : {"Ficheiro_Nome", "Ficheiro_Tipo", "Ficheiro_Descricao"}) {
-                values.setField(writeText(name), QString());
-            }
-        });
-        Q_EMIT fileBytesChanged();
+        fileAnswered();
         co_await state->sections().loadSection(listAction);
     } catch (...) {
         failure = std::current_exception();
@@ -315,22 +313,16 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
     }
     QString said;
     if (failure && QuenzorActionId::mayHaveBeenApplied(failure)) {
-        // The file list read again decides, and shows the file when it is stored.
-        const KeptWriteRule::Decision decision =
-            co_await DocumentKeptWrites::decideLost(state, action, number, fields, baseline);
+        // Sent again at once under its id: its answer says whether the file is stored; the list
+        // is then read only to show it.
+        const KeptWriteRule::Answer answer = co_await DocumentKeptWrites::settleLost(state, action, number, fields);
         if (!self || !state) {
             co_return;
         }
-        said = DocumentKeptWrites::sentence(action, decision.finding);
-        if (decision.finding == KeptWriteFinding::applied) {
+        said = DocumentKeptWrites::sentence(answer);
+        if (answer.answer == KeptWriteAnswer::applied) {
             failure = nullptr;
-            m_fileBytes.reset();
-            state->update([](DocumentFormValues &values) {
-                for (const char *name : {"Ficheiro_Nome", "Ficheiro_Tipo", "Ficheiro_Descricao"}) {
-                    values.setField(writeText(name), QString());
-                }
-            });
-            Q_EMIT fileBytesChanged();
+            fileAnswered();
             if (m_screen.notify) {
                 m_screen.notify(said);
             }
@@ -344,6 +336,19 @@ QCoro::Task<void> DocumentComplementWrites::saveDocumentFile()
         state->setError(std::nullopt);
     }
     state->setBusy(false);
+}
+
+void DocumentComplementWrites::fileAnswered()
+{
+    m_fileBytes.reset();
+    if (m_state) {
+        m_state->update([](DocumentFormValues &values) {
+            for (const char *name : {"Ficheiro_Nome", "Ficheiro_Tipo", "Ficheiro_Descricao"}) {
+                values.setField(writeText(name), QString());
+            }
+        });
+    }
+    Q_EMIT fileBytesChanged();
 }
 
 QCoro::Task<void> DocumentComplementWrites::saveSeal()

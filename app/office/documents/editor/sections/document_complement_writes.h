@@ -62,6 +62,8 @@ Q_SIGNALS:
     void fileBytesChanged();
 
 private:
+    // The file is stored: the chosen bytes and their fields are emptied for the next one.
+    void fileAnswered();
     explicit DocumentComplementWrites(DocumentFormDialogState *state);
 
     QPointer<DocumentFormDialogState> m_state;

@@ -21,6 +21,8 @@ DocumentLookupSpec dadosLookup(DocumentFormDialogState *state, const char *field
     spec.label = label;
     spec.values = [guard, list] { return guard ? guard->lookups().lists().*list : QList<LookupValue>{}; };
     spec.width = width;
+    // A closed or cancelled document no longer changes: a choice it would only drop is not offered.
+    spec.readOnly = state && state->linesLocked();
     return spec;
 }
 } // namespace
@@ -67,6 +69,6 @@ DocumentDadosSection::DocumentDadosSection(DocumentFormDialogState *state, Docum
     column->addWidget(stores);
 
     column->addWidget(inputs->input({QStringLiteral("Observacoes"), QStringLiteral("Observações"), 0,
-                                     DocumentInputSpec::Keyboard::text, 4, false},
+                                     DocumentInputSpec::Keyboard::text, 4, state && state->linesLocked()},
                                     this));
 }
