@@ -405,14 +405,15 @@ std::optional<OutboxWrite> OfficeKeptWrites::keptChangeOn(const QString &record)
     return std::nullopt;
 }
 
-QCoro::Task<void> OfficeKeptWrites::resendKeptChange(OutboxWrite write)
+QCoro::Task<Rows> OfficeKeptWrites::resendKeptChange(OutboxWrite write)
 {
     QPointer<OfficeKeptWrites> self(this);
     const QString comId = write.comId;
     m_confirming.insert(comId);
     std::exception_ptr failure;
+    Rows answer;
     try {
-        co_await sendWrite(std::move(write));
+        answer = co_await sendWrite(std::move(write));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -422,6 +423,7 @@ QCoro::Task<void> OfficeKeptWrites::resendKeptChange(OutboxWrite write)
     if (failure) {
         std::rethrow_exception(failure);
     }
+    co_return answer;
 }
 
 void OfficeKeptWrites::discard(const QString &comId)

@@ -31,29 +31,21 @@ QWidget *WorkspaceEditorHost::offerKeptChange(QWidget *editor, const OpenRecord 
     text->setObjectName(QStringLiteral("keptChangeText"));
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    // The record carries a change stamp other than the one it had when the change was sent:
-    // it changed since (maybe by that very change), so the change is not sent over it.
-    const QString now = open.row.value(QStringLiteral("Data_Alteracao")).trimmed();
-    const bool changedSince = !kept.stamp.isEmpty() && !now.isEmpty() && now != kept.stamp;
-    if (changedSince) {
-        text->setText(QStringLiteral("Este registo foi alterado entretanto, depois de uma alteração que ficou sem "
-                                     "resposta do servidor: essa alteração não é enviada de novo. Confira o registo "
-                                     "e altere-o outra vez se for preciso."));
-    } else {
-        text->setText(keptChangeText());
-        auto *resend = new QPushButton(QStringLiteral("Enviar de novo"), panel);
-        resend->setObjectName(QStringLiteral("keptChangeResend"));
-        row->addWidget(resend);
-        QPointer<QWidget> offer(panel);
-        const Row record = open.row;
-        connect(resend, &QPushButton::clicked, panel, [this, kept, root, record, offer] {
-            if (offer) {
-                offer->setEnabled(false);
-            }
-            TaskRunner::run(this, resendOffered(kept, root, record, offer));
-        });
-    }
-    auto *discard = new QPushButton(changedSince ? QStringLiteral("Fechar aviso") : QStringLiteral("Descartar"), panel);
+    // The change is offered whatever the record's stamp now is: only the answer to its own id
+    // tells whether it was applied (a stamp moved on by that very change included).
+    text->setText(keptChangeText());
+    auto *resend = new QPushButton(QStringLiteral("Enviar de novo"), panel);
+    resend->setObjectName(QStringLiteral("keptChangeResend"));
+    row->addWidget(resend);
+    QPointer<QWidget> offer(panel);
+    const Row record = open.row;
+    connect(resend, &QPushButton::clicked, panel, [this, kept, root, record, offer] {
+        if (offer) {
+            offer->setEnabled(false);
+        }
+        TaskRunner::run(this, resendOffered(kept, root, record, offer));
+    });
+    auto *discard = new QPushButton(QStringLiteral("Descartar"), panel);
     discard->setObjectName(QStringLiteral("keptChangeDiscard"));
     row->addWidget(discard);
     const QString comId = kept.comId;
