@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     // A change whose reply was lost, the customer opened again from the list: stored by this
     // clerk alone, it is settled and said; overtaken by another user, or never stored, it is
-    // offered on the record as before.
+    // offered on the record to be sent again under its id (only the answer tells which).
     void aKeptChangeIsDecidedWhenTheCustomerOpens_data()
     {
         QTest::addColumn<bool>("arrived");
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("offer"); // the panel's words, empty when none shows
         QTest::addColumn<QString>("phone");
         QTest::newRow("stored, nobody else") << true << false << QString() << "211111111";
-        QTest::newRow("stored, then changed by another user") << true << true << "alterado entretanto" << "222222222";
+        QTest::newRow("stored, then changed by another user") << true << true << "pode não ter ficado gravada" << "222222222";
         QTest::newRow("never stored") << false << false << "pode não ter ficado gravada" << "912345678";
     }
     void aKeptChangeIsDecidedWhenTheCustomerOpens()

@@ -9,6 +9,7 @@
 #include "platform/ui/snack_bar.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 
