@@ -1,6 +1,6 @@
 // The payment page's line summary as a model: consistent under the model tester while the ticket
 // grows, shrinks and changes, and quiet when the same lines come again.
-#include "../../support/model_tester.h"
+#include "model_tester.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/sale/payment/classic_payment_summary_lines.h"
 
