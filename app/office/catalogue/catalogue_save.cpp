@@ -2,6 +2,7 @@
 
 #include "core/client/kept_write_rule.h"
 #include "core/errors/quenzor_exception.h"
+#include "core/numbers/office_number.h"
 #include "office/shell/office_kept_writes.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_list_loader.h"
@@ -111,8 +112,9 @@ QString storedBeside(const Row &typed, const Row &stored, const QList<std::pair<
         if (!stored.contains(name)) {
             continue; // not read back: nothing to say of it
         }
-        const QString now = stored.value(name).trimmed();
-        if (now != typed.value(name).trimmed()) {
+        // A number as the editor's fields show it ("12,00", not the back end's "12.00").
+        const QString now = OfficeNumber::editableText(stored.value(name).trimmed());
+        if (now != OfficeNumber::editableText(typed.value(name).trimmed())) {
             differ.append(QStringLiteral("%1 \"%2\"").arg(caption, now));
         }
     }

@@ -216,6 +216,34 @@ private Q_SLOTS:
         QVERIFY(editor->findChild<UnsavedEditsGuard *>()->hasEdits());
     }
 
+    // What a refused change says of the stored record: each field read back that differs from
+    // what was typed, a number as the editor's fields write it.
+    void theStoredRecordIsSaidBesideWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typedPrice");
+        QTest::addColumn<QString>("storedPrice");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the same price in the back end's form") << "12,00" << "12.00" << QString();
+        QTest::newRow("another price") << "12,50" << "12.00"
+                                       << QStringLiteral("No servidor está: Preço Venda \"12,00\". O que escreveu continua "
+                                                         "aqui: GUARDAR de novo grava-o por cima.");
+        QTest::newRow("not a number") << "12,50" << "sob consulta"
+                                      << QStringLiteral("No servidor está: Preço Venda \"sob consulta\". O que escreveu "
+                                                        "continua aqui: GUARDAR de novo grava-o por cima.");
+    }
+    void theStoredRecordIsSaidBesideWhatWasTyped()
+    {
+        QFETCH(QString, typedPrice);
+        QFETCH(QString, storedPrice);
+        QFETCH(QString, said);
+        const QList<std::pair<QString, QString>> fields{{QStringLiteral("Preco_Venda"), QStringLiteral("Preço Venda")},
+                                                        {QStringLiteral("EAN"), QStringLiteral("EAN")}};
+        // EAN is not read back: nothing is said of it.
+        const Row typed{{QStringLiteral("Preco_Venda"), typedPrice}, {QStringLiteral("EAN"), QStringLiteral("560")}};
+        const Row stored{{QStringLiteral("Preco_Venda"), storedPrice}};
+        QCOMPARE(CatalogueSaveText::storedBeside(typed, stored, fields), said);
+    }
+
     // A GUARDAR whose reply was lost is kept; the next GUARDAR sends it again as first sent under
     // its own id and then the new change, with the stamp the first one's answer names: the clerk's
     // own applied change is never taken for another's. Leaving after the kept save asks nothing.
