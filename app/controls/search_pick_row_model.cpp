@@ -1,5 +1,17 @@
 #include "controls/search_pick_row_model.h"
 
+#include "core/numbers/office_number.h"
+
+namespace {
+// An amount column reads as every office amount does ("1 234,50"); a text that is not a number
+// stays as it came.
+QString cellText(const TableColumn &column, const Row &row)
+{
+    const QString value = column.value(row);
+    return column.numeric && !value.isEmpty() ? OfficeNumber::documentSearchAmount(value) : value;
+}
+} // namespace
+
 SearchPickRowModel::SearchPickRowModel(QList<TableColumn> columns, QObject *parent)
     : QAbstractListModel(parent)
     , m_columns(std::move(columns))
@@ -38,11 +50,11 @@ QVariant SearchPickRowModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return m_columns.isEmpty() ? QString() : m_columns.constFirst().value(row);
+        return m_columns.isEmpty() ? QString() : cellText(m_columns.constFirst(), row);
     case SubtitleRole: {
         QStringList parts;
         for (qsizetype i = 1; i < m_columns.size(); ++i) {
-            const QString value = m_columns.at(i).value(row);
+            const QString value = cellText(m_columns.at(i), row);
             if (!value.isEmpty()) {
                 parts.append(value);
             }

@@ -8,7 +8,8 @@
 #include <QList>
 
 // The rows of the search-and-pick dialog as list entries: the first column's value is the
-// title, the other non-empty values joined by " · " the subtitle.
+// title, the other non-empty values joined by " · " the subtitle; a numeric column's value is an
+// amount, written in the company's format.
 class APP_EXPORT SearchPickRowModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -28,7 +28,7 @@ private Q_SLOTS:
             SampleOfficeClient office(path());
             const CategoryFieldList fields{{"Categoria", "CHA"}, {"Descricao", "Chás"}, {"Pai", "BEB"},
                                            {"Ordem", "12"},      {"Activo", "1"},       {"POS", "1"}};
-            QCOMPARE(office.rows(QStringLiteral("Category.Save"), QStringLiteral("CHA"), fields).value(0).field(QStringLiteral("Erro")),
+            QCOMPARE(office.rows(QStringLiteral("Category.Save"), QString(), fields).value(0).field(QStringLiteral("Erro")),
                      QStringLiteral("0"));
             const QString layout = QString::fromUtf8(office.send(QStringLiteral("Mob"), QStringLiteral("POS.XML"), {}).body);
             QVERIFY(layout.contains(QStringLiteral("Codigo=&quot;CHA&quot;")) || layout.contains(QStringLiteral("Codigo=\"CHA\"")));

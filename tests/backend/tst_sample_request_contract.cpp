@@ -5,6 +5,7 @@
 #include "sample_backend.h"
 #include "soap_test_rows.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,18 +183,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("gone");
         QTest::addColumn<QString>("error"); // empty when applied
 
-        for (const QString &record : {QStringLiteral("customer"), QStringLiteral("article")}) {
-            const QString missing = record == u"customer" ? QStringLiteral("Erro_Entidade")
-                                                           : QStringLiteral("Erro_Artigo_Inexistente");
+        const QHash<QString, QString> missingOf{{QStringLiteral("customer"), QStringLiteral("Erro_Entidade")},
+                                                {QStringLiteral("article"), QStringLiteral("Erro_Artigo_Inexistente")},
+                                                {QStringLiteral("category"), QStringLiteral("Erro_Categoria_Inexistente")}};
+        for (const QString &record : {QStringLiteral("customer"), QStringLiteral("article"), QStringLiteral("category")}) {
+            const QString missing = missingOf.value(record);
             const QByteArray name = record.toUtf8();
-            const bool customer = record == u"customer";
             QTest::newRow(name + ", stamp as read") << record << "as read" << false << QString();
             QTest::newRow(name + ", stamp read before another change")
                 << record << "read before a change" << false << QStringLiteral("Erro_Registo_Alterado");
             QTest::newRow(name + ", no stamp (a client that reads none)") << record << "none" << false << QString();
             QTest::newRow(name + ", gone since it was read") << record << "as read" << true << missing;
-            // Without a stamp an article save under its code is a new article, as a new one is sent.
-            QTest::newRow(name + ", gone, no stamp") << record << "none" << true << (customer ? missing : QString());
+            // A change names its record: gone, it is refused, never made again.
+            QTest::newRow(name + ", gone, no stamp") << record << "none" << true << missing;
         }
     }
 
@@ -211,13 +213,16 @@ private Q_SLOTS:
         QVERIFY(backend.open(folder.filePath(QStringLiteral("db.sqlite"))));
         const QString session = contractSignIn(backend, QStringLiteral("x"));
         const bool customer = record == u"customer";
+        const bool category = record == u"category";
         int ids = 0;
         auto nextId = [&ids] { return QStringLiteral("1700000000000002-%1").arg(++ids); };
         auto read = [&] {
-            const SoapReply reply =
-                customer ? backend.handle(contractJq(session, nextId(), QStringLiteral("Entity.Read"), QStringLiteral("C0002"), {}))
-                         : backend.handle(contractJq(session, nextId(), QStringLiteral("Catalog.Query"), QString(),
-                                                     "<Referencia>CAF001</Referencia>"));
+            const SoapReply reply = customer
+                ? backend.handle(contractJq(session, nextId(), QStringLiteral("Entity.Read"), QStringLiteral("C0002"), {}))
+                : category ? backend.handle(contractJq(session, nextId(), QStringLiteral("Category.Query"), QString(),
+                                                       "<Categoria>CAF</Categoria>"))
+                           : backend.handle(contractJq(session, nextId(), QStringLiteral("Catalog.Query"), QString(),
+                                                       "<Referencia>CAF001</Referencia>"));
             return contractField(reply, QStringLiteral("Data_Alteracao"));
         };
         auto change = [&](const QString &phone, const QString &sentStamp) {
@@ -229,13 +234,20 @@ private Q_SLOTS:
                                                      + SoapReply::escape(phone) + "</Telefone>" + stampXml
                                                      + "</EntidadeFicha>"));
             }
+            if (category) {
+                return backend.handle(contractJq(session, nextId(), QStringLiteral("Category.Save"), QStringLiteral("CAF"),
+                                                 "<Categoria>CAF</Categoria><Descricao>Café " + SoapReply::escape(phone)
+                                                     + "</Descricao><Activo>1</Activo>" + stampXml));
+            }
             return backend.handle(contractJq(session, nextId(), QStringLiteral("Catalog.Save"), QStringLiteral("CAF001"),
                                              "<Referencia>CAF001</Referencia><Descricao>Café " + SoapReply::escape(phone)
                                                  + "</Descricao><Categoria>CAF</Categoria><Preco_Venda>0.80</Preco_Venda>"
                                                  + stampXml));
         };
         const QString value = customer ? QStringLiteral("SELECT phone FROM entities WHERE company = 'x' AND code = 'C0002'")
-                                       : QStringLiteral("SELECT description FROM articles WHERE company = 'x' "
+            : category                 ? QStringLiteral("SELECT COUNT(*) || description FROM categories WHERE company = 'x' "
+                                                        "AND code = 'CAF'")
+                                       : QStringLiteral("SELECT COUNT(*) || description FROM articles WHERE company = 'x' "
                                                         "AND reference = 'CAF001'");
 
         const QString readStamp = read();
@@ -247,8 +259,9 @@ private Q_SLOTS:
         }
         if (gone) {
             QSqlQuery remove(backend.database());
-            QVERIFY(remove.exec(customer ? QStringLiteral("DELETE FROM entities WHERE company = 'x' AND code = 'C0002'")
-                                         : QStringLiteral("DELETE FROM articles WHERE company = 'x' AND reference = 'CAF001'")));
+            QVERIFY(remove.exec(customer   ? QStringLiteral("DELETE FROM entities WHERE company = 'x' AND code = 'C0002'")
+                                    : category ? QStringLiteral("DELETE FROM categories WHERE company = 'x' AND code = 'CAF'")
+                                               : QStringLiteral("DELETE FROM articles WHERE company = 'x' AND reference = 'CAF001'")));
         }
         const QString before = contractScalar(backend, value);
         const SoapReply reply = change(QStringLiteral("111"), stamp == u"none" ? QString() : readStamp);
@@ -262,10 +275,16 @@ private Q_SLOTS:
             }
             return;
         }
-        QCOMPARE(contractScalar(backend, value), customer ? QStringLiteral("111") : QStringLiteral("Café 111"));
-        // Each change gives a new stamp, never kept from the request.
+        QCOMPARE(contractScalar(backend, value), customer ? QStringLiteral("111") : QStringLiteral("1Café 111"));
+        // Each change gives a new stamp, never kept from the request; the answer names it.
         const QString after = read();
         QVERIFY(after != readStamp);
+        if (!customer) {
+            QCOMPARE(contractField(reply, QStringLiteral("Data_Alteracao")), after);
+        }
+        if (category) {
+            return;
+        }
         QVERIFY(!contractScalar(backend, customer ? QStringLiteral("SELECT record FROM entities WHERE code = 'C0002'")
                                                   : QStringLiteral("SELECT record FROM articles WHERE reference = 'CAF001'"))
                      .contains(QStringLiteral("Data_Alteracao")));
@@ -278,18 +297,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("a new article under its own code") << "ZZZ001" << "ZZZ001" << "" << "";
+        // A change names its article; one that is not there is never made.
+        QTest::newRow("a change naming a missing code") << "ZZZ001" << "ZZZ001" << "Erro_Artigo_Inexistente"
+                                                        << "O artigo ZZZ001 não existe.";
         QTest::newRow("a query naming another missing code") << "2" << "ZZZ001" << "Erro_Artigo_Inexistente"
                                                               << "O artigo 2 não existe.";
+        QTest::newRow("a change giving its article another code") << "CAF001" << "CAF009" << "Erro_Artigo"
+                                                                  << "O código do artigo CAF001 não se altera.";
         QTest::newRow("a new article (empty query)") << "" << "ZZZ001" << "" << "";
         QTest::newRow("a new article over a code in use") << "" << "CAF001" << "Erro_Artigo_Existente"
                                                           << "Já existe um artigo com o código CAF001.";
         QTest::newRow("a change of an article that is there") << "CAF001" << "CAF001" << "" << "";
     }
 
-    // A save names its article in the query, a new one too; one naming another article that is
-    // not there is refused, never made a create. (A change that sends its stamp is refused when
-    // its article is gone: see the stamps above.)
+    // A change names its article in the query, a new one goes without: a change naming an article
+    // that is not there is refused, never made a create.
     void anArticleSaveNamesAnArticleThatIsThere()
     {
         QFETCH(QString, query);

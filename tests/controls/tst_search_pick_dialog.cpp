@@ -1,4 +1,5 @@
 #include "controls/search_pick_dialog.h"
+#include "controls/search_pick_row_model.h"
 #include "controls/search_pick_rows.h"
 #include "core/errors/quenzor_exception.h"
 #include "platform/ui/navigator.h"
@@ -324,6 +325,33 @@ private Q_SLOTS:
         QTRY_VERIFY(picked->done);
         QVERIFY(picked->row);
         QCOMPARE(picked->row->value(QStringLiteral("Entidade")), QStringLiteral("C2"));
+    }
+
+    // An amount column reads as every office amount ("1 234,50"), whatever form the back end
+    // sent; any other column, and an amount that is not a number, shows as it came.
+    void amountsReadInTheCompanysFormat_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("a point") << "1.20" << "1,20 · 13";
+        QTest::newRow("four decimals") << "2.5000" << "2,50 · 13";
+        QTest::newRow("grouped") << "1234.5" << "1\u00A0234,50 · 13";
+        QTest::newRow("a comma") << "0,8" << "0,80 · 13";
+        QTest::newRow("not a number") << "sob consulta" << "sob consulta · 13";
+    }
+    void amountsReadInTheCompanysFormat()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, subtitle);
+        SearchPickRowModel model({TableColumn(QStringLiteral("Descrição"), {QStringLiteral("Descricao")}),
+                                  TableColumn(QStringLiteral("Preço"), {QStringLiteral("Preco")}, std::nullopt, 1, true),
+                                  TableColumn(QStringLiteral("Existência"), {QStringLiteral("Stock")})});
+        model.setRows({Row{{QStringLiteral("Descricao"), QStringLiteral("Água 0,5 L")},
+                           {QStringLiteral("Preco"), price},
+                           {QStringLiteral("Stock"), QStringLiteral("13")}}},
+                      -1);
+        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), QStringLiteral("Água 0,5 L"));
+        QCOMPARE(model.data(model.index(0), SearchPickRowModel::SubtitleRole).toString(), subtitle);
     }
 };
 

@@ -214,7 +214,7 @@ KeptWriteRule::Resend EntitiesModule::resend() const
     QPointer<WorkspaceEditorHost> editors(context().editors);
     KeptWriteRule::Resend out;
     out.send = [editors](OutboxWrite write) -> QCoro::Task<Rows> {
-        return editors ? editors->keptWrites().resendAsFirstSent(std::move(write)) : noAnswerTask<Rows>();
+        return editors ? editors->keptWrites().resendKeptChange(std::move(write)) : noAnswerTask<Rows>();
     };
     return out;
 }

@@ -46,7 +46,8 @@ EntityTabPicker::Setup EntityTabPicker::referenceSetup(Search search)
     setup.search.columns = {
         JqColumn(QStringLiteral("Referência"), {QStringLiteral("Referencia"), QStringLiteral("Codigo")}),
         JqColumn(QStringLiteral("Descrição"), {QStringLiteral("Descricao"), QStringLiteral("Nome")}),
-        JqColumn(QStringLiteral("Preço"), {QStringLiteral("Preco"), QStringLiteral("Preco_Venda"), QStringLiteral("Valor")}),
+        JqColumn(QStringLiteral("Preço"), {QStringLiteral("Preco"), QStringLiteral("Preco_Venda"), QStringLiteral("Valor")},
+                 std::nullopt, 1, true),
         JqColumn(QStringLiteral("Existência"), {QStringLiteral("Existencia"), QStringLiteral("Existências"),
                                                  QStringLiteral("Stock"), QStringLiteral("Quantidade_Stock")})};
     return setup;

@@ -1,5 +1,6 @@
 #include "office/catalogue/catalog_form_dialog.h"
 
+#include "core/client/quenzor_action_id.h"
 #include "core/errors/failure_text.h"
 #include "core/texts/pos_text.h"
 #include "office/catalogue/panels/catalog_editor_parts.h"
@@ -329,6 +330,13 @@ QCoro::Task<void> CatalogFormDialog::save()
     if (failure) {
         m_failure->setText(FailureText::describe(failure, PosText::fromCode(language)));
         m_failure->show();
+        // A save left without an answer is kept and offered again when the article opens:
+        // leaving loses nothing of it, so nothing is asked.
+        const QString reference = m_draft.text(QStringLiteral("Referencia")).trimmed();
+        if (QuenzorActionId::mayHaveBeenApplied(failure) && m_callbacks.kept
+            && m_callbacks.kept(QStringLiteral("Catalog.Save"), reference, Row{{QStringLiteral("Referencia"), reference}})) {
+            m_opened = m_draft;
+        }
     }
     Q_EMIT saveEnded();
 }

@@ -6,6 +6,7 @@
 #include "core/numbers/office_number.h"
 #include "office/catalogue/catalog_filter_panel.h"
 #include "office/catalogue/catalog_form_dialog.h"
+#include "office/catalogue/catalog_item_table.h"
 #include "office/catalogue/catalog_list_rules.h"
 #include "office/catalogue/catalogue_save.h"
 #include "office/shell/workspace_editor_host.h"
@@ -20,12 +21,16 @@ namespace {
 // One page of the catalogue; "Carregar mais" asks for the next one.
 constexpr int kCatalogPage = 20;
 
-// A save names its article in the query; a create leaves it empty, so the back end never takes
-// a new article for a change of the one that has its code.
+// An article's save: a new one's code is looked up first, so it never takes the place of the
+// article that has it.
 CatalogueSave articleSave(const Row &values, bool isNew)
 {
     const QString code = values.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo")}).trimmed();
-    CatalogueSave save{QStringLiteral("Catalog"), QStringLiteral("Catalog.Save"), code, std::nullopt};
+    CatalogueSave save;
+    save.editor = QStringLiteral("Catalog");
+    save.action = QStringLiteral("Catalog.Save");
+    save.code = code;
+    save.codeKey = QStringLiteral("Referencia");
     if (isNew) {
         save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Catalog.Query"),
                                                Row{{QStringLiteral("Limite"), QStringLiteral("100")}},
@@ -33,7 +38,19 @@ CatalogueSave articleSave(const Row &values, bool isNew)
                                                code,
                                                QStringLiteral("Já existe um artigo com o código %1.").arg(code)};
     }
+    // What a refused change shows of the stored article beside what was typed: its captions.
+    for (const CatalogFieldSpec &field : CatalogItemTable::get().fields()) {
+        if (field.place && !field.label.isEmpty() && field.name != u"Referencia") {
+            save.shownFields.append({field.name, field.label});
+        }
+    }
     return save;
+}
+
+// The article as read, over its list row.
+Row joinArticle(const Row &listRow, const Row &read)
+{
+    return OfficeRecordRows::overlay(listRow, read);
 }
 } // namespace
 
@@ -159,14 +176,11 @@ QWidget *CatalogModule::editor(const OpenRecord &open)
 {
     QPointer<WorkspaceEditorHost> editors(context().editors);
     WorkspaceEditorCallbacks calls = editors->callbacks(QStringLiteral("Catalog"), open.row, open.isNew);
-    const OfficeModuleContext saving = context();
+    QPointer<CatalogModule> self(this);
     const bool isNew = open.isNew;
-    calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
-        if (!editors) {
-            return noAnswerTask();
-        }
-        const CatalogueSave save = articleSave(values, isNew);
-        return saveCatalogueRecord(saving, save, std::move(values));
+    // GUARDAR saves as every other caller does: through save().
+    calls.save = [self, isNew](Row values) -> QCoro::Task<void> {
+        return self ? untilSaved(self->save(std::move(values), isNew)) : noAnswerTask();
     };
     calls.openAi = [editors] {
         if (editors && editors->openAi) {
@@ -179,7 +193,7 @@ QWidget *CatalogModule::editor(const OpenRecord &open)
 void CatalogModule::activate(Row row)
 {
     WorkspaceEditorHost *editors = context().editors;
-    editors->run(openCatalog(std::move(row)));
+    editors->run(editors->openRead(QStringLiteral("Catalog"), std::move(row)));
 }
 
 void CatalogModule::create()
@@ -196,46 +210,8 @@ void CatalogModule::create()
 
 QCoro::Task<Row> CatalogModule::save(Row values, bool isNew)
 {
-    // An existing article's save carries the stamp it was read with: an article deleted or
-    // changed since is refused with a sentence, never made again under its code.
-    const OpenRecord *open = context().state->openOf(QStringLiteral("Catalog"));
-    const QString stamp = open && !open->isNew ? open->row.value(QStringLiteral("Data_Alteracao")).trimmed() : QString();
-    if (!isNew && !stamp.isEmpty() && values.value(QStringLiteral("Data_Alteracao")).trimmed().isEmpty()) {
-        values.insert(QStringLiteral("Data_Alteracao"), stamp);
-    }
-    const CatalogueSave save = articleSave(values, isNew);
-    co_await saveCatalogueRecord(context(), save, std::move(values));
+    co_await saveCatalogueRecord(context(), articleSave(values, isNew), std::move(values));
     co_return Row();
-}
-
-QCoro::Task<void> CatalogModule::openCatalog(Row row)
-{
-    WorkspaceScreenState *state = context().state;
-    const QString reference =
-        row.firstNonBlank({QStringLiteral("Referencia"), QStringLiteral("Codigo"), QStringLiteral("Artigo")}).trimmed();
-    if (reference.isEmpty()) {
-        state->openRecord = OpenRecord{QStringLiteral("Catalog"), row, true};
-        state->notify();
-        co_return;
-    }
-    QPointer<WorkspaceEditorHost> editors(context().editors);
-    QuenzorService *service = context().service;
-    const QuenzorSession session = context().session;
-    Row fields{{QStringLiteral("Referencia"), reference}};
-    std::optional<Row> opened;
-    try {
-        const Rows reply = co_await service->execute(session, QStringLiteral("Catalog.Query"), QString(), 0, std::move(fields));
-        if (!editors) {
-            co_return;
-        }
-        opened = reply.isEmpty() ? row : OfficeRecordRows::overlay(row, reply.constFirst());
-    } catch (const QuenzorException &) {
-        if (!editors) {
-            co_return;
-        }
-        opened = row;
-    }
-    editors->show(QStringLiteral("Catalog"), *opened, false);
 }
 
 OfficeModuleEntry CatalogModule::entry()
@@ -257,6 +233,10 @@ OfficeModuleEntry CatalogModule::entry()
     editor.make = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
         return new CatalogFormDialog(std::move(row), isNew, std::move(callbacks));
     };
+    // An article opens as the back end holds it, every field and its stamp, read by its code.
+    editor.readAction = QStringLiteral("Catalog.Query");
+    editor.readKey = QStringLiteral("Referencia");
+    editor.joinRead = joinArticle;
     // An emptied field of the article is cleared on the server, so it goes empty.
     editor.sendsEmptied = {QStringLiteral("Catalog.Save")};
     entry.recordEditor = std::move(editor);

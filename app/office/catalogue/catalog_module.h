@@ -31,13 +31,13 @@ public:
     void refreshFilters(bool editing) override;
     // The article editor, which may also open the assistant.
     QWidget *editor(const OpenRecord &open) override;
-    // A tap reads the article by its reference and opens it over the list row.
+    // A tap opens the article as its editor reads it (by its reference), over the list row.
     void activate(Row row) override;
     // A new article, active and for sale, in the chosen category.
     void create() override;
-    // "Catalog.Save" of every field, then back to the list read again.
+    // "Catalog.Save" of every field (saveCatalogueRecord), then back to the list read again:
+    // the editor's GUARDAR comes here too.
     QCoro::Task<Row> save(Row values, bool isNew) override;
-    QCoro::Task<void> openCatalog(Row row);
 
     // Start of the catalogue: categories when none are loaded, then the list (every category
     // unless one is chosen).

@@ -6,6 +6,7 @@
 #include "office/catalogue/catalogue_save.h"
 #include "office/catalogue/category_filter_panel.h"
 #include "office/catalogue/category_form_dialog.h"
+#include "office/shell/office_record_rows.h"
 #include "office/shell/workspace_editor_host.h"
 #include "office/shell/workspace_list_content.h"
 #include "office/shell/workspace_modules.h"
@@ -15,11 +16,16 @@
 
 namespace {
 
-// Empty values stay out: "Sem pai" sends no parent at all.
+// A category's save: a new one's code is looked up first, so it never takes the place of the
+// category that has it. Empty values stay out: "Sem pai" sends no parent at all.
 CatalogueSave categorySave(const Row &values, bool isNew)
 {
     const QString code = values.firstNonBlank({QStringLiteral("Categoria"), QStringLiteral("Codigo")}).trimmed();
-    CatalogueSave save{QStringLiteral("Category"), QStringLiteral("Category.Save"), code, std::nullopt};
+    CatalogueSave save;
+    save.editor = QStringLiteral("Category");
+    save.action = QStringLiteral("Category.Save");
+    save.code = code;
+    save.codeKey = QStringLiteral("Categoria");
     if (isNew) {
         save.newCode = OfficeCodeGuard::Lookup{QStringLiteral("Category.Query"),
                                                Row{{QStringLiteral("Limite"), QStringLiteral("100")}},
@@ -27,7 +33,18 @@ CatalogueSave categorySave(const Row &values, bool isNew)
                                                code,
                                                QStringLiteral("Já existe uma categoria com o código %1.").arg(code)};
     }
+    save.shownFields = {{QStringLiteral("Descricao"), QStringLiteral("Descrição")},
+                        {QStringLiteral("Pai"), QStringLiteral("Pai")},
+                        {QStringLiteral("Ordem"), QStringLiteral("Ordem")},
+                        {QStringLiteral("POS"), QStringLiteral("POS")},
+                        {QStringLiteral("Activo"), QStringLiteral("Activo")}};
     return save;
+}
+
+// The category as read, over its list row.
+Row joinCategory(const Row &listRow, const Row &read)
+{
+    return OfficeRecordRows::overlay(listRow, read);
 }
 } // namespace
 
@@ -77,21 +94,19 @@ QWidget *CategoriesModule::editor(const OpenRecord &open)
 {
     QPointer<WorkspaceEditorHost> editors(context().editors);
     WorkspaceEditorCallbacks calls = editors->callbacks(QStringLiteral("Category"), open.row, open.isNew);
-    const OfficeModuleContext saving = context();
+    CategoriesModule *module = this; // lives as long as the workspace's editor host
     const bool isNew = open.isNew;
-    calls.save = [editors, saving, isNew](Row values) -> QCoro::Task<void> {
-        if (!editors) {
-            return noAnswerTask();
-        }
-        const CatalogueSave save = categorySave(values, isNew);
-        return saveCatalogueRecord(saving, save, std::move(values));
+    // GUARDAR saves as every other caller does: through save().
+    calls.save = [editors, module, isNew](Row values) -> QCoro::Task<void> {
+        return editors ? untilSaved(module->save(std::move(values), isNew)) : noAnswerTask();
     };
     return recordEditorOn(open, std::move(calls));
 }
 
 void CategoriesModule::activate(Row row)
 {
-    context().editors->show(QStringLiteral("Category"), std::move(row), false);
+    WorkspaceEditorHost *editors = context().editors;
+    editors->run(editors->openRead(QStringLiteral("Category"), std::move(row)));
 }
 
 void CategoriesModule::create()
@@ -128,6 +143,10 @@ OfficeModuleEntry CategoriesModule::entry()
     editor.make = [](Row row, bool isNew, WorkspaceEditorCallbacks callbacks) -> QWidget * {
         return new CategoryFormDialog(std::move(row), isNew, std::move(callbacks));
     };
+    // A category opens as the back end holds it, with its stamp, read by its code.
+    editor.readAction = QStringLiteral("Category.Query");
+    editor.readKey = QStringLiteral("Categoria");
+    editor.joinRead = joinCategory;
     // The category editor writes only through its module's save; its lookups go as executes.
     editor.executes = false;
     editor.executesLookups = true;

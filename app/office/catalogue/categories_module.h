@@ -21,11 +21,12 @@ public:
     QWidget *filters(WorkspaceListContent *list) override;
     void refreshFilters(bool editing) override;
     QWidget *editor(const OpenRecord &open) override;
+    // A tap opens the category as its editor reads it (by its code), over the list row.
     void activate(Row row) override;
     // A new category, active and not on the point of sale.
     void create() override;
-    // "Category.Save" of the values given; a new category goes without a query, so that a code
-    // that exists already is refused, not overwritten.
+    // "Category.Save" of the values given (saveCatalogueRecord): the editor's GUARDAR comes here
+    // too.
     QCoro::Task<Row> save(Row values, bool isNew) override;
 
 private:

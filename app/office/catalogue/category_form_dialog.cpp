@@ -1,6 +1,7 @@
 #include "office/catalogue/category_form_dialog.h"
 
 #include "controls/jq_value_list.h"
+#include "core/client/quenzor_action_id.h"
 #include "core/errors/office_failure_text.h"
 #include "core/texts/field_rule_text.h"
 #include "office/catalogue/panels/catalog_editor_parts.h"
@@ -240,7 +241,13 @@ QCoro::Task<void> CategoryFormDialog::save()
     if (failure) {
         m_failure->setText(OfficeFailureText::describe(failure));
         m_failure->show();
-    } else {
+    }
+    // Saved, or kept without an answer and offered again when the category opens: leaving loses
+    // nothing of it, so nothing is asked.
+    const QString code = m_draft.code.trimmed();
+    if (!failure
+        || (QuenzorActionId::mayHaveBeenApplied(failure) && m_callbacks.kept
+            && m_callbacks.kept(QStringLiteral("Category.Save"), code, Row{{QStringLiteral("Categoria"), code}}))) {
         m_loaded = m_draft;
     }
     Q_EMIT saveEnded();

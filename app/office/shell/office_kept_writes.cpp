@@ -536,14 +536,15 @@ std::optional<OutboxWrite> OfficeKeptWrites::keptChangeOn(const QString &record)
     return std::nullopt;
 }
 
-QCoro::Task<void> OfficeKeptWrites::resendKeptChange(OutboxWrite write)
+QCoro::Task<Rows> OfficeKeptWrites::resendKeptChange(OutboxWrite write)
 {
     QPointer<OfficeKeptWrites> self(this);
     const QString comId = write.comId;
     m_confirming.insert(comId);
     std::exception_ptr failure;
+    Rows answer;
     try {
-        co_await sendWrite(std::move(write));
+        answer = co_await sendWrite(std::move(write));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -553,27 +554,7 @@ QCoro::Task<void> OfficeKeptWrites::resendKeptChange(OutboxWrite write)
     if (failure) {
         std::rethrow_exception(failure);
     }
-}
-
-QCoro::Task<Rows> OfficeKeptWrites::resendAsFirstSent(OutboxWrite write)
-{
-    QPointer<OfficeKeptWrites> self(this);
-    const QString comId = write.comId;
-    m_confirming.insert(comId);
-    std::exception_ptr failure;
-    Rows rows;
-    try {
-        rows = co_await sendWrite(std::move(write));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        m_confirming.remove(comId);
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return rows;
+    co_return answer;
 }
 
 void OfficeKeptWrites::discard(const QString &comId)

@@ -94,12 +94,9 @@ public:
     void resendKeptCreates(const QString &editor, const QString &record);
     // A kept change of `record` or of a row under it, not being sent now: what its editor offers.
     std::optional<OutboxWrite> keptChangeOn(const QString &record) const;
-    // The offered change resent as itself; throws as the send does (a refusal settles it).
-    QCoro::Task<void> resendKeptChange(OutboxWrite write);
-    // `write` sent again exactly as first sent, under its id, and kept until answered (also when
-    // another program settled it here meanwhile); ends with its answer's rows, throws as the
-    // send does.
-    QCoro::Task<Rows> resendAsFirstSent(OutboxWrite write);
+    // The offered change resent as itself; ends with its answer's rows, or throws as the send
+    // does (a refusal settles it).
+    QCoro::Task<Rows> resendKeptChange(OutboxWrite write);
     // The offered change put aside.
     void discard(const QString &comId);
 

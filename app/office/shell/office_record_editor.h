@@ -53,6 +53,9 @@ struct APP_EXPORT OfficeRecordEditor
     // Read again to open a record ("Document.Read" of its code) and joined to the list's row;
     // empty: a record opens as its row.
     QString readAction;
+    // The field the read names its record by: sent alone, and the row holding the record's code
+    // is the record. Empty: the code goes as the read's query.
+    QString readKey;
     Row (*joinRead)(const Row &listRow, const Row &read) = nullptr;
 
     // The key of the editor of (row, isNew).

@@ -59,6 +59,18 @@ QCoro::Task<KeptCorrectionAnswer> notKeptCorrection()
     co_return out;
 }
 
+// The record of `code` among the rows a read gave: the first when no identity is given (a read by
+// query), else the row whose identity is the code; none when no row is.
+std::optional<Row> recordIn(const Rows &read, const QStringList &identity, const QString &code)
+{
+    for (const Row &row : read) {
+        if (identity.isEmpty() || row.firstNonBlank(identity).trimmed() == code.trimmed()) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 WorkspaceEditorHost::WorkspaceEditorHost(QuenzorService *service, QuenzorSession session, WorkspaceScreenState *state,
@@ -222,17 +234,14 @@ QCoro::Task<void> WorkspaceEditorHost::openRead(QString editor, Row row)
         co_return;
     }
     QPointer<WorkspaceEditorHost> self(this);
-    QuenzorService *service = m_service;
-    const QuenzorSession session = m_session;
-    const QString readAction = described->readAction;
     const auto joinRead = described->joinRead;
     std::optional<Row> opened;
     try {
-        const Rows read = co_await service->query(session, readAction, code);
+        const std::optional<Row> read = co_await readRecord(editor, code);
         if (!self) {
             co_return;
         }
-        opened = read.isEmpty() || !joinRead ? row : joinRead(row, read.constFirst());
+        opened = !read || !joinRead ? row : joinRead(row, *read);
     } catch (const QuenzorException &) {
         if (!self) {
             co_return;
@@ -240,6 +249,26 @@ QCoro::Task<void> WorkspaceEditorHost::openRead(QString editor, Row row)
         opened = row;
     }
     show(editor, std::move(*opened), false);
+}
+
+QCoro::Task<std::optional<Row>> WorkspaceEditorHost::readRecord(QString editor, QString code)
+{
+    const OfficeRecordEditor *described = officeRecordEditor(editor);
+    std::optional<Row> found;
+    if (described && !described->readAction.isEmpty() && !code.trimmed().isEmpty()) {
+        const QString readKey = described->readKey;
+        const QStringList identity = readKey.isEmpty() ? QStringList() : described->identityKeys;
+        Rows read;
+        if (readKey.isEmpty()) {
+            read = co_await m_service->query(m_session, described->readAction, code);
+        } else {
+            Row named;
+            named.insert(readKey, code.trimmed());
+            read = co_await m_service->execute(m_session, described->readAction, QString(), 0, std::move(named));
+        }
+        found = recordIn(read, identity, code);
+    }
+    co_return found;
 }
 
 void WorkspaceEditorHost::show(const QString &editor, Row row, bool isNew)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class OfficeKeptWrites;
 class OfficeModule;
@@ -56,6 +57,9 @@ public:
     // Reads the record of `row` by its editor's read action and opens it over the list row (the
     // row alone when the read fails or the editor reads nothing).
     QCoro::Task<void> openRead(QString editor, Row row);
+    // The record `code` of `editor` as its read action gives it; none when it names no read or
+    // the read holds no such record. Throws as the read does.
+    QCoro::Task<std::optional<Row>> readRecord(QString editor, QString code);
     // Opens `row` in the editor of the records named `editor` ("Document") and scrolls the body
     // to its top.
     void show(const QString &editor, Row row, bool isNew);

@@ -199,7 +199,13 @@ private Q_SLOTS:
         QTest::newRow("grouped, Brazilian setting") << "pt-BR" << "Entrada" << "1.234,5" << "1\u00A0234,5";
         QTest::newRow("grouped, English") << "en" << "Entrada" << "1.234,5" << "1,234.5";
         QTest::newRow("a point alone is the decimal mark") << "en" << "Saida" << "1.234" << "1.234";
-        QTest::newRow("whole, no decimals") << "pt-PT" << "Preco_Linha" << "12,000" << "12";
+        QTest::newRow("whole, no decimals") << "pt-PT" << "Existencias" << "12,000" << "12";
+        // A price is an amount: two decimals, as every office amount.
+        QTest::newRow("a unit price") << "pt-PT" << "Preco_Linha" << "3.2" << "3,20";
+        QTest::newRow("a whole unit price") << "pt-PT" << "Preco_Linha" << "12,000" << "12,00";
+        QTest::newRow("a grouped last purchase price") << "pt-PT" << "Preco_Ultima_Compra" << "1.234,5" << "1\u00A0234,50";
+        QTest::newRow("a unit price, English") << "en" << "Preco_Linha" << "3,2" << "3.20";
+        QTest::newRow("a price that is not a number") << "pt-PT" << "Preco_Linha" << "n/d" << "n/d";
         QTest::newRow("at most three decimals") << "en" << "Quantidade" << "0,12345" << "0.123";
         QTest::newRow("not a number") << "pt-PT" << "Entrada" << "abc" << "abc";
         QTest::newRow("not a numeric field") << "en" << "Armazem" << "1.234,5" << "1.234,5";

@@ -598,7 +598,11 @@ private Q_SLOTS:
         auto *description = catalogPart<QLineEdit>(editor, QStringLiteral("field_Descricao"));
         description->selectAll();
         QTest::keyClicks(description, QStringLiteral("Expresso duplo"));
-        const Row expected = editor->draft().values();
+        // The change carries the stamp the article was read with.
+        Row expected = editor->draft().values();
+        expected.insert(QStringLiteral("Data_Alteracao"),
+                        ws->state()->openOf(QStringLiteral("Catalog"))->row.value(QStringLiteral("Data_Alteracao")));
+        QVERIFY(!expected.value(QStringLiteral("Data_Alteracao")).isEmpty());
         const int listLoads = fx.sent(QStringLiteral("Catalog.Query"));
         QTest::mouseClick(catalogPart<QPushButton>(editor, QStringLiteral("catalogSaveButton")), Qt::LeftButton);
         QTRY_VERIFY(!guard);

@@ -21,10 +21,19 @@ QString codeN(const char *text)
     return QString::fromUtf8(text);
 }
 
-// A back end without the "empty query means new" rule: every save changes the record of its code.
+// A back end without the "empty query means new" rule: every save changes the record of its code
+// when there is one, and makes it when there is none.
 FakeBackend::Reply saveOverwriting(SampleBackend *sample, FakeBackend::Request request, const QString &codeField)
 {
     const QString code = request.field(codeField);
+    QSqlQuery there(sample->database());
+    there.prepare(codeField == u"Referencia"
+                      ? codeN("SELECT COUNT(*) FROM articles WHERE company = 'x' AND reference = ?")
+                      : codeN("SELECT COUNT(*) FROM categories WHERE company = 'x' AND code = ?"));
+    there.addBindValue(code);
+    if (!there.exec() || !there.next() || there.value(0).toInt() == 0) {
+        return sample->handle(request);
+    }
     bool named = false;
     for (SoapNode &child : request.job.children) {
         if (child.name == u"Query") {

@@ -340,9 +340,9 @@ private Q_SLOTS:
         QVERIFY(fx.sent(QStringLiteral("Category.Query")) > loads);
         const QList<FakeBackend::Request> saves = fx.backend.requestsFor(QStringLiteral("Category.Save"));
         QCOMPARE(saves.size(), 1);
-        // A new category goes under its code, as every category save does: a save sent again is
-        // the same save of that code, never a second category (a taken code is refused first).
-        QCOMPARE(saves.constFirst().field(QStringLiteral("Query")), QStringLiteral("CHA"));
+        // A new category names none in the query: the back end never takes it for a change of
+        // another, nor a change for a new one (a taken code is refused first).
+        QCOMPARE(saves.constFirst().field(QStringLiteral("Query")), QString());
         QCOMPARE(categorySentFields(saves.constFirst()), (Row{{"Categoria", "CHA"}, {"Descricao", "Chas"}, {"Pai", "BEB"},
                                                               {"Ordem", "12"}, {"Activo", "1"}, {"POS", "1"}}));
         bool listed = false;

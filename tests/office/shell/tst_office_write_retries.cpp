@@ -151,12 +151,13 @@ private Q_SLOTS:
         const auto job = [](const QByteArray &body) { return body.mid(body.indexOf("<job>")); };
         QCOMPARE(job(sent.at(1).body), job(sent.at(0).body));
         QVERIFY(OfficeBackendFixture::comId(m_fx->backend.requests().last()) != firstId);
-        // An article or a category is saved under its code, the new one and its retries alike.
+        // A new article or category names none in the query, its retry neither; the edit after the
+        // create's answer is a change of the record it made, named by its code.
         if (action.endsWith(u".Save")) {
             const QString code = kind == u"category" ? QStringLiteral("CHA") : QStringLiteral("CHA009");
-            for (const FakeBackend::Request &request : sent) {
-                QCOMPARE(request.field(QStringLiteral("Query")), code);
-            }
+            QCOMPARE(sent.at(0).field(QStringLiteral("Query")), QString());
+            QCOMPARE(sent.at(1).field(QStringLiteral("Query")), QString());
+            QCOMPARE(sent.constLast().field(QStringLiteral("Query")), code);
         }
         // Every write carries an id of the current time in microseconds, a hyphen and a count.
         const QRegularExpression form(QStringLiteral("^[0-9]{13,}-[1-9][0-9]*$"));

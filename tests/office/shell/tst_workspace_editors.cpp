@@ -20,7 +20,9 @@ private Q_SLOTS:
         click(cell(0, 1));
         QTRY_COMPARE(m_built->size(), 1);
         QCOMPARE(last().kind, EditorKind::category);
-        QCOMPARE(last().row, first); // not read again
+        // Read again by its code, as its editor names, and opened on what is stored.
+        QCOMPARE(last().row.value(QStringLiteral("Categoria")), first.value(QStringLiteral("Categoria")));
+        QCOMPARE(last().row.value(QStringLiteral("Descricao")), first.value(QStringLiteral("Descricao")));
         QVERIFY(!last().isNew);
         QCOMPARE(content()->editorKey(), QStringLiteral("category-form-") + first.value(QStringLiteral("Categoria")));
         QCOMPARE(content()->editor(), last().widget.data());

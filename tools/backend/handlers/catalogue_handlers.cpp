@@ -147,22 +147,21 @@ Fields sentFields(const HandlerContext &context)
 }
 
 // Create or update the article of Referencia with every field sent; an empty element clears
-// its field. A save names its article in the query, a new one too; one with an empty query
-// must not take a code that is already used. A change (it sends the stamp it read) naming an
-// article that is not there any more is refused, not made a create: it would bring back what
-// was removed; it is refused too when the article changed since. Refuses a
-// blank code or description, an unknown category and a price that does not read, before
-// anything is written.
+// its field. A change names its article in the query; a new article leaves the query empty and
+// must not take a code that is already used. A change naming an article that is not there any
+// more is refused, stamp or not, never made a create: it would bring back what was removed; it
+// is refused too when it sends the stamp it read and the article changed since. Refuses a blank
+// code or description, an unknown category and a price that does not read, before anything is
+// written. The answer names the article and the stamp it now has.
 SoapReply catalogSave(HandlerContext &context)
 {
     const QString named = context.field(QStringLiteral("Query")).trimmed();
-    const QString sentStamp = context.field(QStringLiteral("Data_Alteracao")).trimmed();
-    bool create = named.isEmpty();
+    const bool create = named.isEmpty();
     const Fields sent = sentFields(context);
     ValueChecks::textLengths(sent);
     QString reference = fieldOf(sent, QStringLiteral("Referencia")).value_or(QString()).trimmed();
     if (reference.isEmpty()) {
-        reference = context.field(QStringLiteral("Query")).trimmed();
+        reference = named;
     }
     if (reference.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Artigo"), QStringLiteral("Indique o código do artigo."));
@@ -170,22 +169,12 @@ SoapReply catalogSave(HandlerContext &context)
     const QList<Fields> stored = context.rows(
         QStringLiteral("SELECT record, tax_rate, service, stock_managed, changed_at FROM articles "
                        "WHERE company = ? AND reference = ?"),
-        {context.company(), reference});
-    if (!create) {
-        const bool namedThere = reference == named
-            ? !stored.isEmpty()
-            : context.scalar(QStringLiteral("SELECT COUNT(*) FROM articles WHERE company = ? AND reference = ?"),
-                             {context.company(), named})
-                      .toInt()
-                > 0;
-        if (!namedThere && !sentStamp.isEmpty()) {
-            throw HandlerError(QStringLiteral("Erro_Artigo_Inexistente"), QStringLiteral("O artigo %1 não existe.").arg(named));
-        }
-        // A new article sent under its own code.
-        create = !namedThere && reference == named;
-        if (!namedThere && reference != named) {
-            throw HandlerError(QStringLiteral("Erro_Artigo_Inexistente"), QStringLiteral("O artigo %1 não existe.").arg(named));
-        }
+        {context.company(), create ? reference : named});
+    if (!create && stored.isEmpty()) {
+        throw HandlerError(QStringLiteral("Erro_Artigo_Inexistente"), QStringLiteral("O artigo %1 não existe.").arg(named));
+    }
+    if (!create && reference != named) {
+        throw HandlerError(QStringLiteral("Erro_Artigo"), QStringLiteral("O código do artigo %1 não se altera.").arg(named));
     }
     const QString stamp = stored.isEmpty() ? QString() : stored.first().at(4).second;
     if (!create) {
@@ -252,6 +241,7 @@ SoapReply catalogSave(HandlerContext &context)
         throw HandlerError(QStringLiteral("Erro_Artigo_Existente"),
                            QStringLiteral("Já existe um artigo com o código %1.").arg(reference));
     }
+    const QString newStamp = RecordStamps::next(stamp);
 
     if (stored.isEmpty()) {
         const int position = context
@@ -264,23 +254,27 @@ SoapReply catalogSave(HandlerContext &context)
                                     "created_on, changed_at) VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?)"),
                      {context.company(), reference, description, category, *cents, rate, position, barcode,
                       active ? 1 : 0, service ? 1 : 0, stock ? 1 : 0, text, QDate::currentDate().toString(Qt::ISODate),
-                      RecordStamps::next({})});
+                      newStamp});
     } else {
         context.exec(QStringLiteral("UPDATE articles SET description = ?, category = ?, price_cents = ?, tax_rate = ?, "
                                     "barcode = ?, active = ?, service = ?, stock_managed = ?, record = ?, changed_at = ? "
                                     "WHERE company = ? AND reference = ?"),
                      {description, category, *cents, rate, barcode, active ? 1 : 0, service ? 1 : 0, stock ? 1 : 0,
-                      text, RecordStamps::next(stamp), context.company(), reference});
+                      text, newStamp, context.company(), reference});
     }
-    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Referencia"), reference}}});
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
+                               {QStringLiteral("Referencia"), reference},
+                               {QStringLiteral("Data_Alteracao"), newStamp}}});
 }
 
 // The whole category of Categoria: a field left out is stored empty, so an absent Pai means no
-// parent. Refuses a blank code or description and an unknown parent, before anything is written.
+// parent. A change names its category in the query; a create leaves it empty and must not take
+// a code that is already used. A change naming a category that is not there any more is
+// refused, stamp or not, never made a create; one that sends the stamp it read is refused when
+// the category changed since. Refuses a blank code or description and an unknown parent, before
+// anything is written. The answer names the category and the stamp it now has.
 SoapReply categorySave(HandlerContext &context)
 {
-    // A save names its category in the query; a create leaves the query empty and must not
-    // take a code that is already used.
     const QString named = context.field(QStringLiteral("Query")).trimmed();
     const bool create = named.isEmpty();
     QString code = context.field(QStringLiteral("Categoria")).trimmed();
@@ -289,6 +283,16 @@ SoapReply categorySave(HandlerContext &context)
     }
     if (code.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Categoria"), QStringLiteral("Indique o código da categoria."));
+    }
+    const QList<Fields> stored = context.rows(
+        QStringLiteral("SELECT changed_at FROM categories WHERE company = ? AND code = ?"), {context.company(), code});
+    if (!create && (code != named || stored.isEmpty())) {
+        throw HandlerError(QStringLiteral("Erro_Categoria_Inexistente"),
+                           QStringLiteral("A categoria %1 não existe.").arg(named));
+    }
+    const QString stamp = stored.isEmpty() ? QString() : stored.first().at(0).second;
+    if (!create) {
+        RecordStamps::requireUnchanged(context.field(QStringLiteral("Data_Alteracao")), stamp);
     }
     const QString description = context.field(QStringLiteral("Descricao")).trimmed();
     if (description.isEmpty()) {
@@ -318,26 +322,24 @@ SoapReply categorySave(HandlerContext &context)
     const int position = ok ? order : 0;
     const int active = isOn(context.field(QStringLiteral("Activo"))) ? 1 : 0;
     const int pos = isOn(context.field(QStringLiteral("POS"))) ? 1 : 0;
-    const bool exists = context
-                            .scalar(QStringLiteral("SELECT COUNT(*) FROM categories WHERE company = ? AND code = ?"),
-                                    {context.company(), code})
-                            .toInt()
-        > 0;
-    if (create && exists) {
+    if (create && !stored.isEmpty()) {
         throw HandlerError(QStringLiteral("Erro_Categoria"),
                            QStringLiteral("Já existe uma categoria com o código %1.").arg(code));
     }
-    if (exists) {
-        context.exec(QStringLiteral("UPDATE categories SET description = ?, parent = ?, position = ?, active = ?, pos = ? "
-                                    "WHERE company = ? AND code = ?"),
-                     {description, parent, position, active, pos, context.company(), code});
+    const QString newStamp = RecordStamps::next(stamp);
+    if (!create) {
+        context.exec(QStringLiteral("UPDATE categories SET description = ?, parent = ?, position = ?, active = ?, pos = ?, "
+                                    "changed_at = ? WHERE company = ? AND code = ?"),
+                     {description, parent, position, active, pos, newStamp, context.company(), code});
     } else {
         // A new category takes a neutral grey for its tiles.
         context.exec(QStringLiteral("INSERT INTO categories (company, code, description, position, red, green, blue, "
-                                    "parent, active, pos) VALUES (?, ?, ?, ?, 117, 117, 117, ?, ?, ?)"),
-                     {context.company(), code, description, position, parent, active, pos});
+                                    "parent, active, pos, changed_at) VALUES (?, ?, ?, ?, 117, 117, 117, ?, ?, ?, ?)"),
+                     {context.company(), code, description, position, parent, active, pos, newStamp});
     }
-    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")}, {QStringLiteral("Categoria"), code}}});
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
+                               {QStringLiteral("Categoria"), code},
+                               {QStringLiteral("Data_Alteracao"), newStamp}}});
 }
 
 using CataloguePairs = QList<std::pair<const char *, const char *>>;
@@ -508,6 +510,11 @@ void registerCatalogueHandlers(HandlerRegistry &registry)
     // Every article starts with one stamp; each save gives it a later one.
     registry.addMigration({QStringLiteral("catalogue-items-003-change-stamp"),
                            {QStringLiteral("ALTER TABLE articles ADD COLUMN changed_at TEXT NOT NULL DEFAULT '%1'")
+                                .arg(QLatin1String(RecordStamps::initial))},
+                           {}});
+    // The categories too: two clerks may change one at once.
+    registry.addMigration({QStringLiteral("catalogue-categories-001-change-stamp"),
+                           {QStringLiteral("ALTER TABLE categories ADD COLUMN changed_at TEXT NOT NULL DEFAULT '%1'")
                                 .arg(QLatin1String(RecordStamps::initial))},
                            {}});
     using Kind = HandlerRegistry::Kind;

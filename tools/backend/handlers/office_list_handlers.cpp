@@ -120,19 +120,25 @@ SoapReply entityQuery(HandlerContext &context)
     return SoapReply::jqRows(rows);
 }
 
-// Categories in the point of sale's order, with parent, order, active and point-of-sale flags.
+// Categories in the point of sale's order, with parent, order, active and point-of-sale flags
+// and the change stamp a change sends back.
 SoapReply categoryQuery(HandlerContext &context)
 {
     const QString query = context.field(QStringLiteral("Query"));
     QString from = QStringLiteral("FROM categories WHERE company = ?");
     QVariantList values{context.company()};
-    if (!isAll(query)) {
+    // One category by its code, as its editor reads it to open.
+    const QString code = context.field(QStringLiteral("Categoria")).trimmed();
+    if (!code.isEmpty()) {
+        from += QStringLiteral(" AND code = ?");
+        values << code;
+    } else if (!isAll(query)) {
         from += QStringLiteral(" AND (code LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\')");
         values << containing(query) << containing(query);
     }
     return SoapReply::jqRows(pageOf(context, from, values,
                                     QStringLiteral("code AS Categoria, description AS Descricao, parent AS Pai, "
-                                                   "position AS Ordem, active AS Activo, pos AS POS"),
+                                                   "position AS Ordem, active AS Activo, pos AS POS, changed_at AS Data_Alteracao"),
                                     QStringLiteral("position, code"), limitOf(context, kPageSize)));
 }
 

@@ -102,6 +102,24 @@ bool isNumeric(const QString &field)
     return form.match(field).hasMatch();
 }
 
+bool isMoney(const QString &field)
+{
+    return field.startsWith(QStringLiteral("Preco"), Qt::CaseInsensitive);
+}
+
+QString cell(const QString &field, const QString &value, const QLocale &locale)
+{
+    if (isMoney(field)) {
+        const std::optional<double> number = OfficeNumber::movementNumber(value);
+        const std::optional<OfficeNumber::Decimal> amount =
+            number ? OfficeNumber::parsePlain(QString::number(*number, 'f', 2)) : std::nullopt;
+        if (amount) {
+            return OfficeNumber::format(*amount, 2, locale);
+        }
+    }
+    return OfficeNumber::movementCell(value, isNumeric(field), isDate(field), locale);
+}
+
 bool isDate(const QString &field)
 {
     static const QRegularExpression form(QStringLiteral("(^Data$|Data_|_Data|Date)"), QRegularExpression::CaseInsensitiveOption);

@@ -30,6 +30,11 @@ APP_EXPORT const QList<CatalogAccountKind> &kinds();
 APP_EXPORT const CatalogAccountKind &kind(const QString &code);
 APP_EXPORT bool isHidden(const QString &field);
 APP_EXPORT bool isNumeric(const QString &field);
+// A price ("Preco_Linha", "Preco_Ultima_Compra"): an amount, shown as every office amount is.
+APP_EXPORT bool isMoney(const QString &field);
+// A movement cell: a price as "#,##0.00" by `locale`'s marks ("3,20", "1 234,50"), any other
+// field as movementCell() shows it.
+APP_EXPORT QString cell(const QString &field, const QString &value, const QLocale &locale);
 APP_EXPORT bool isDate(const QString &field);
 // The field's Portuguese column title: its own, or its name with "_" as blanks.
 APP_EXPORT QString title(const QString &field);

@@ -204,8 +204,7 @@ QString CatalogCurrentAccountPanel::text(const QString &portuguese) const
 
 QString CatalogCurrentAccountPanel::display(const QString &field, const QString &value) const
 {
-    return OfficeNumber::movementCell(value, CatalogAccountRules::isNumeric(field), CatalogAccountRules::isDate(field),
-                                      CatalogAccountRules::numberLocale(m_language));
+    return CatalogAccountRules::cell(field, value, CatalogAccountRules::numberLocale(m_language));
 }
 
 QString CatalogCurrentAccountPanel::errorText() const
