@@ -118,6 +118,12 @@ public:
     bool canceled() const;
     int tabIndex() const { return m_tabIndex; }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    // Good news (a kept write applied), shown while there is no error.
+    std::optional<QString> noticeText() const { return m_errorText ? std::nullopt : m_noticeText; }
+    // What a data save or a note left unanswered and kept on disk held: typed values equal to it
+    // are no unsaved edits, since they come back with the card.
+    const QString &keptSave() const { return m_keptSave; }
+    const QString &keptNote() const { return m_keptNote; }
     // The header's "GRAVAR" may run.
     bool canSave() const;
     // The Data tab's own "GRAVAR" may run.
@@ -157,6 +163,11 @@ private:
     int m_tabIndex = 0;
     int m_fieldsGeneration = 0;
     std::optional<QString> m_errorText;
+    std::optional<QString> m_noticeText;
+    // The data save under way carries an access code: it is held here only, never on disk.
+    bool m_saveSecret = false;
+    QString m_keptSave;
+    QString m_keptNote;
     KanbanTabInputs m_inputs;
     Confirm m_confirm;
 };
