@@ -245,6 +245,17 @@ QCoro::Task<void> AgendaEditor::decideKept()
         if (decided.record) {
             m_args.record = *decided.record;
             showValues(AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups));
+        } else if (decided.outcome == AgendaKeptChange::Outcome::applied && decided.write) {
+            // Applied, but not read: the form shows what was applied, and the next save reads the
+            // stamp anew (the one it was opened with is this write's own past).
+            const std::optional<OutboxWrite::OfficeRequest> request =
+                OutboxWrite::readOfficeRequest(decided.write->request);
+            if (request) {
+                Row record = *m_args.record;
+                record.insert(QStringLiteral("Data"), QString());
+                m_args.record = record;
+                showValues(AgendaEditorDraft::fromFields(request->fields));
+            }
         }
         break;
     case AgendaKeptChange::Outcome::kept:

@@ -106,6 +106,7 @@ QCoro::Task<AgendaKeptChange> AgendaKeptSave::decide(QuenzorService *service, Qu
     resend.show = [service, session, id](OutboxWrite) { return readAppointment(service, session, id); };
     const KeptWriteRule::Answer answer = co_await KeptWriteRule::settleByItsId(outbox, *write, resend);
     const Row sent = RepairOutbox::fieldsOf(*write);
+    decided.write = *write;
     if (!answer.record.isEmpty()) {
         decided.record = answer.record.first();
     }

@@ -25,7 +25,7 @@ struct APP_EXPORT AgendaKeptChange
     Outcome outcome = Outcome::none;
     // The appointment as read after the answer, only to show it (empty when the read failed).
     std::optional<Row> record;
-    // The kept change (offered, kept).
+    // The kept change, as it went.
     std::optional<OutboxWrite> write;
     QString sentence;
 };

@@ -317,7 +317,6 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
         m_draft = ServiceOrderDraft::fromRow(*found);
         m_results.clear();
         m_sheet->found->clear();
-        m_loading = false;
         // A save of this sheet left unanswered goes again under its id before anything else,
         // settled by its answer; the sheet is then read again to show it.
         const ServiceOrderKeptSave kept = co_await ServiceOrderSave::decideKept(m_service, session, repair);
@@ -331,6 +330,7 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
         if (kept.showSent && m_held) {
             ServiceOrderSave::showKept(m_draft, m_held->fields);
         }
+        m_loading = false;
         if (!kept.sentence.isEmpty()) {
             if (kept.refused || m_held) {
                 m_error = kept.sentence;
