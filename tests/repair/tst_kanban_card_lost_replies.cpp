@@ -15,6 +15,7 @@
 #include "kanban_card_test_base.h"
 #include "sample_backend.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -170,6 +171,27 @@ private Q_SLOTS:
         QCOMPARE(int(dialog->state()->rows(tab)->size()), rowsBefore - 1);
         QVERIFY2(!dialog->state()->errorText(), qPrintable(message(dialog)));
         QVERIFY(dialog->state()->noticeText().value_or(QString()).contains(QStringLiteral("ficou feita, uma só vez")));
+    }
+
+    // A data save carrying the card's access code (a field of type "password", inside the save's
+    // one "Values" text) whose reply was lost is held while the card is open, never written to the
+    // outbox file nor its log, and the clerk reads so.
+    void aLostSaveWithTheAccessCodeIsNeverOnDisk()
+    {
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::data);
+        KanbanCardDialogState *state = dialog->state();
+        state->setText(QStringLiteral("access"), QStringLiteral("Acesso7788"));
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanCardSave")), Qt::LeftButton);
+        QTRY_VERIFY(state->errorText().has_value());
+        QTRY_VERIFY(!state->writing());
+        QVERIFY2(state->errorText()->contains(QStringLiteral("não ficam guardados no computador")),
+                 qPrintable(*state->errorText()));
+        QCOMPARE(int(KanbanKeptWrites::outbox(*m_api).all(QStringLiteral("Save")).size()), 0);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile file(WriteOutbox::filePath() + suffix);
+            QVERIFY(!file.open(QIODevice::ReadOnly) || !file.readAll().contains("Acesso7788"));
+        }
     }
 
     // The note's reply is lost and the clerk changes its text before pressing again. A note cannot
