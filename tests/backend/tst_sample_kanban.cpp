@@ -340,6 +340,64 @@ private Q_SLOTS:
         }
     }
 
+    // A card's address and its hold carry what they were read as; one laid over another user's
+    // later change is refused in words and stores nothing.
+    void anAddressOrHoldOverAnOlderOneIsRefusedInWords_data()
+    {
+        using Fields = QList<std::pair<QString, QString>>;
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<Fields>("fields");
+        QTest::addColumn<bool>("overTheStoredAddress"); // "Before" is the address as stored now
+        QTest::addColumn<QString>("refusal");            // empty: applied; %1 is the stored address
+        const Fields address{{QStringLiteral("Morada"), QStringLiteral("Rua Nova 2, Porto")},
+                             {QStringLiteral("X"), QStringLiteral("41.15")},
+                             {QStringLiteral("Y"), QStringLiteral("-8.61")}};
+        QTest::newRow("an address over the one read") << "Kanban.Maps.Save" << address << true << QString();
+        QTest::newRow("an address over an older one")
+            << "Kanban.Maps.Save" << address + Fields{{QStringLiteral("Before"), QStringLiteral("Rua Velha 1|0|0")}}
+            << false
+            << "A morada do cartão foi alterada entretanto por outro utilizador para \"%1\": esta morada não foi "
+               "gravada.";
+        QTest::newRow("a hold from the state read")
+            << "Kanban.Wait" << Fields{{QStringLiteral("Wait"), QStringLiteral("1")}, {QStringLiteral("From"), QStringLiteral("0")}}
+            << false << QString();
+        QTest::newRow("a hold over an older state")
+            << "Kanban.Wait" << Fields{{QStringLiteral("Wait"), QStringLiteral("1")}, {QStringLiteral("From"), QStringLiteral("1")}}
+            << false << "O cartão foi retirado de espera entretanto por outro utilizador: esta alteração não foi feita.";
+    }
+
+    void anAddressOrHoldOverAnOlderOneIsRefusedInWords()
+    {
+        using Fields = QList<std::pair<QString, QString>>;
+        QFETCH(QString, action);
+        QFETCH(Fields, fields);
+        QFETCH(bool, overTheStoredAddress);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder;
+        Board board(folder.filePath(QStringLiteral("kanban.sqlite")), true);
+        const QString laptop = QStringLiteral("c7a1e0f2-0001-4000-8000-000000000001");
+        const Rows mapBefore = board.send(QStringLiteral("Kanban.Maps"), laptop);
+        QVERIFY(!mapBefore.isEmpty());
+        const Row stored = mapBefore.first();
+        if (overTheStoredAddress) {
+            fields.append({QStringLiteral("Before"),
+                           QStringList{stored.value(QStringLiteral("Morada")), stored.value(QStringLiteral("X")),
+                                       stored.value(QStringLiteral("Y"))}
+                               .join(QLatin1Char('|'))});
+        }
+        const Rows rows = board.send(action, laptop, fields);
+        QVERIFY(!rows.isEmpty());
+        if (refusal.contains(QStringLiteral("%1"))) {
+            refusal = refusal.arg(stored.value(QStringLiteral("Morada")));
+        }
+        QCOMPARE(rows.first().value(QStringLiteral("Erro_Texto")), refusal);
+        if (refusal.isEmpty()) {
+            QCOMPARE(rows.first().value(QStringLiteral("Confirmado")), QStringLiteral("1"));
+        } else {
+            QCOMPARE(board.send(QStringLiteral("Kanban.Maps"), laptop), mapBefore);
+        }
+    }
+
     void cardFieldsSaveAndReadBackAfterARestart()
     {
         QTemporaryDir folder;

@@ -200,6 +200,128 @@ private Q_SLOTS:
         QCOMPARE(workshop.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs")), QStringLiteral("12"));
     }
 
+    void valuesOutsideTheirListsAreRefusedOnCreateUpdateAndMove_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        const QString list = QStringLiteral("\"ZZZ-999\" não é um dos valores da lista: escolha um da lista.");
+        for (const char *operation : {"Create", "Update"}) {
+            const QByteArray name(operation);
+            QTest::newRow(name + " state") << operation << "Estado" << "ZZZ-999" << "Estado: " + list;
+            QTest::newRow(name + " service term") << operation << "SLA" << "ZZZ-999" << "Prazo de serviço: " + list;
+            QTest::newRow(name + " condition")
+                << operation << "Condicao" << "ZZZ-999" << "Condição do equipamento: " + list;
+            QTest::newRow(name + " place") << operation << "Posicao" << "ZZZ-999" << "Posição: " + list;
+            QTest::newRow(name + " technician")
+                << operation << "Tecnico" << "ninguem" << "Técnico: \"ninguem\" não é um técnico desta empresa.";
+            QTest::newRow(name + " urgent")
+                << operation << "Urgente" << "talvez" << "Urgente: \"talvez\" não é aceite: é sim (true) ou não (false).";
+        }
+        QTest::newRow("Move place") << "Move" << "Posicao" << "ZZZ-999" << "Posição: " + list;
+    }
+
+    void valuesOutsideTheirListsAreRefusedOnCreateUpdateAndMove()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        const QString before = workshop.scalar(QStringLiteral("SELECT group_concat(state || record, '|') FROM kivo_repairs"));
+        FieldList fields;
+        if (operation == u"Create") {
+            fields = newRepair;
+        } else {
+            fields = {{QStringLiteral("Reparacao"), QStringLiteral("1012")}, {QStringLiteral("KIVO"), QStringLiteral("1012")}};
+            if (operation == u"Move") {
+                fields.append({QStringLiteral("Estado"), QStringLiteral("DIA")});
+            }
+        }
+        fields.removeIf([&field](const auto &sent) { return sent.first == field; });
+        fields.append({field, value});
+        const SoapReply reply = workshop.kivo(operation, fields);
+        QCOMPARE(errorText(reply), message);
+        // Nothing of the refused write is stored.
+        QCOMPARE(workshop.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs")), QStringLiteral("12"));
+        QCOMPARE(workshop.scalar(QStringLiteral("SELECT group_concat(state || record, '|') FROM kivo_repairs")), before);
+        // A value of the list goes through the same write.
+        if (field != u"Tecnico" && field != u"Urgente") {
+            fields.removeLast();
+            fields.append({field, field == u"Estado" ? QStringLiteral("DIA")
+                                  : field == u"SLA"  ? QStringLiteral("24H")
+                                  : field == u"Condicao" ? QStringLiteral("BOM")
+                                                         : QStringLiteral("A1")});
+            QCOMPARE(errorText(workshop.kivo(operation, fields)), QString());
+        }
+    }
+
+    void aChangeReadBeforeAnotherIsRefusedAndAChangeOfNoRepairIsNoCreate_data()
+    {
+        QTest::addColumn<QString>("overtaking");
+        QTest::addColumn<FieldList>("overtakingFields");
+        QTest::addColumn<QString>("stale");
+        QTest::addColumn<FieldList>("staleFields");
+        QTest::addColumn<QString>("message");
+        const FieldList repairChange{{QStringLiteral("Estado"), QStringLiteral("ENT")},
+                                     {QStringLiteral("Marca"), QStringLiteral("MarcaOutra")},
+                                     {QStringLiteral("Observacoes"), QStringLiteral("da outra")}};
+        const FieldList sheetSave{{QStringLiteral("Marca"), QStringLiteral("MarcaDaFolha")},
+                                  {QStringLiteral("DescricaoCliente"), QStringLiteral("da folha")}};
+        const QString repairWords = QStringLiteral("A reparação 1012 foi alterada entretanto por outro utilizador: esta "
+                                                   "alteração não foi gravada. Abra a reparação de novo para ver o que "
+                                                   "ficou guardado.");
+        const QString sheetWords = QStringLiteral("A Ordem de Serviço ou a reparação foi alterada entretanto por outro "
+                                                  "utilizador: esta gravação não foi feita. Abra a folha de novo para ver "
+                                                  "o que ficou guardado.");
+        QTest::newRow("repair over a repair change") << "Update" << repairChange << "Update" << repairChange << repairWords;
+        QTest::newRow("repair over a sheet save") << "Order.Save" << sheetSave << "Update" << repairChange << repairWords;
+        QTest::newRow("repair over a move")
+            << "Move" << FieldList{{QStringLiteral("Estado"), QStringLiteral("DIA")}} << "Update" << repairChange
+            << repairWords;
+        QTest::newRow("sheet over a repair change") << "Update" << repairChange << "Order.Save" << sheetSave << sheetWords;
+        QTest::newRow("sheet over a sheet save") << "Order.Save" << sheetSave << "Order.Save" << sheetSave << sheetWords;
+    }
+
+    // The repair and its order sheet share one stamp: whichever writes the repair's fields first,
+    // a change read before it is refused in words, and nothing of it is laid over.
+    void aChangeReadBeforeAnotherIsRefusedAndAChangeOfNoRepairIsNoCreate()
+    {
+        QFETCH(QString, overtaking);
+        QFETCH(FieldList, overtakingFields);
+        QFETCH(QString, stale);
+        QFETCH(FieldList, staleFields);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        Workshop workshop(dir.filePath(QStringLiteral("k.sqlite")));
+        const FieldList ids{{QStringLiteral("Reparacao"), QStringLiteral("1012")}, {QStringLiteral("KIVO"), QStringLiteral("1012")}};
+        const QString readStamp = replyRows(workshop.kivo(QStringLiteral("Read"), ids)).value(0).field(QStringLiteral("Alterado"));
+        QVERIFY(!readStamp.isEmpty());
+        QCOMPARE(replyRows(workshop.kivo(QStringLiteral("Order.Read"), ids)).value(0).field(QStringLiteral("Alterado")),
+                 readStamp);
+        QCOMPARE(errorText(workshop.kivo(overtaking, ids + overtakingFields + FieldList{{QStringLiteral("Alterado"), readStamp}})),
+                 QString());
+        const QString stored = workshop.scalar(QStringLiteral("SELECT brand || record FROM kivo_repairs WHERE number = 1012"));
+        FieldList late = staleFields;
+        late.removeIf([](const auto &f) { return f.first == u"Marca"; });
+        late.append({QStringLiteral("Marca"), QStringLiteral("MarcaAtrasada")});
+        const SoapReply refused = workshop.kivo(stale, ids + late + FieldList{{QStringLiteral("Alterado"), readStamp}});
+        QCOMPARE(errorText(refused), message);
+        QCOMPARE(workshop.scalar(QStringLiteral("SELECT brand || record FROM kivo_repairs WHERE number = 1012")), stored);
+        // With the stamp read now, the same change is stored.
+        const QString now = replyRows(workshop.kivo(QStringLiteral("Read"), ids)).value(0).field(QStringLiteral("Alterado"));
+        QVERIFY(now != readStamp);
+        QCOMPARE(errorText(workshop.kivo(stale, ids + late + FieldList{{QStringLiteral("Alterado"), now}})), QString());
+        QCOMPARE(workshop.scalar(QStringLiteral("SELECT brand FROM kivo_repairs WHERE number = 1012")),
+                 QStringLiteral("MarcaAtrasada"));
+        // A change naming a repair that is not there is refused, never made into a new one.
+        const FieldList gone{{QStringLiteral("Reparacao"), QStringLiteral("9999")}, {QStringLiteral("KIVO"), QStringLiteral("9999")}};
+        QCOMPARE(errorText(workshop.kivo(stale, gone + late)), QStringLiteral("A reparação 9999 não existe."));
+        QCOMPARE(workshop.scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs")), QStringLiteral("12"));
+    }
+
     void comIdIsAppliedOncePerOperation()
     {
         QTemporaryDir dir;

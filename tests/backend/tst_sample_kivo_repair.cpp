@@ -368,8 +368,8 @@ private Q_SLOTS:
             QCOMPARE(repairErrorText(workshop.kivo(QStringLiteral("Order.Save"),
                                                    {{QStringLiteral("Alterado"), QStringLiteral("antigo")},
                                                     {QStringLiteral("IMEI"), QStringLiteral("111")}})),
-                     QStringLiteral("A Ordem de Serviço foi guardada entretanto por outro utilizador: esta gravação "
-                                    "não foi feita. Abra a folha de novo para ver o que ficou guardado."));
+                     QStringLiteral("A Ordem de Serviço ou a reparação foi alterada entretanto por outro utilizador: "
+                                    "esta gravação não foi feita. Abra a folha de novo para ver o que ficou guardado."));
             const SoapReply current = workshop.kivo(QStringLiteral("Order.Save"),
                                                     {{QStringLiteral("Alterado"), stamp},
                                                      {QStringLiteral("IMEI"), QStringLiteral("356938035643809")}});

@@ -224,7 +224,8 @@ QString TestClerkDay::clerkMoveAfterOtherChange(int i, const DayClerkStep &step,
     if (!clerkOpensDesk(i, step.write)) {
         return QStringLiteral("the board could not be read again");
     }
-    if (!m_board->error() || m_board->errorMayPassOnRetry()) {
+    // Applied is said as good news, refused as the board's own refusal; either is said.
+    if (m_board->error() ? m_board->errorMayPassOnRetry() : !m_board->notice()) {
         return QStringLiteral("the board opened again says nothing of the move left unanswered");
     }
     const KanbanService desk(m_desk.get(), m_office->sampleSession);

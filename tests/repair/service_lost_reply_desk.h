@@ -64,6 +64,16 @@ struct LostReplyDesk : SampleOfficeWindow
         KivoContractDialog *dialog = nullptr;
         const QString name = QStringLiteral("kivoContractDialog");
         [&] { QTRY_VERIFY((dialog = window->findChild<KivoContractDialog *>(name))); }();
+        if (dialog && operation == u"Update") {
+            // A change's form shows its record as read when it opens: the values given are typed
+            // over it, as a clerk would.
+            [&] { QTRY_VERIFY(!dialog->isSaving()); }();
+            for (const auto &[field, value] : values) {
+                if (auto *line = dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_") + field)) {
+                    line->setText(value);
+                }
+            }
+        }
         return dialog;
     }
 

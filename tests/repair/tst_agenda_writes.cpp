@@ -236,9 +236,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor->isSaving());
         QVERIFY(editor->errorText().has_value());
         QCOMPARE(storedValue(named, name), QStringLiteral("1"));
+        // Kept on disk, it comes back with the form: leaving asks nothing.
         QTest::mouseClick(part(editor, QStringLiteral("agendaEditorClose")), Qt::LeftButton);
-        QTRY_VERIFY(editor->guard()->question());
-        editor->guard()->question()->findChild<QPushButton *>(QStringLiteral("unsavedEditsDiscard"))->click();
         QTRY_VERIFY(!m_window->findChild<AgendaEditor *>());
         if (restart) {
             WriteOutbox::closeForTesting();
@@ -268,7 +267,7 @@ private Q_SLOTS:
             QVERIFY(sent.at(2).comId != sent.at(0).comId);
             QVERIFY2(form.match(sent.at(0).comId).hasMatch(), qPrintable(sent.at(0).comId));
         } else {
-            // Read again before anything else: the lost change is found stored and settled.
+            // Sent again under its id before anything else: its answer settles it.
             QTRY_VERIFY(!editor->isDeciding());
             QVERIFY2(editor->errorText().value_or(QString()).contains(QStringLiteral("ficou feita, uma só vez")),
                      qPrintable(editor->errorText().value_or(QString())));
@@ -282,9 +281,10 @@ private Q_SLOTS:
             QCOMPARE(storedValue(named, name), QStringLiteral("1"));
             QCOMPARE(storedValue(holding, name), QStringLiteral("1"));
             const QList<FakeBackend::Request> sent = m_backend->requestsFor(action);
-            // The lost one, then the edit as a change of its own: nothing is sent twice.
-            QCOMPARE(sent.size(), 2);
-            QVERIFY(sent.at(1).comId != sent.at(0).comId);
+            // The lost one, its resend under its id, then the edit as a change of its own.
+            QCOMPARE(sent.size(), 3);
+            QCOMPARE(sent.at(1).comId, sent.at(0).comId);
+            QVERIFY(sent.at(2).comId != sent.at(0).comId);
             QVERIFY2(form.match(sent.at(0).comId).hasMatch(), qPrintable(sent.at(0).comId));
         }
 
@@ -306,16 +306,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");     // the name the reopened form shows
         QTest::addColumn<QString>("said");      // part of what it says
         QTest::addColumn<bool>("kept");         // still in the outbox after the decision
-        QTest::addColumn<bool>("sentAsItself"); // "Gravar" sends the kept change under its id
+        QTest::addColumn<int>("updates");       // Agenda.Update requests in all
         QTest::addColumn<QString>("stored");    // the name stored after "Gravar"
-        QTest::newRow("applied") << "applied" << "Rui Depois" << "ficou feita, uma só vez" << false << false
+        // Each time the kept change goes again under its own id when the form opens, and its
+        // answer settles it; "Gravar" is then a change of its own.
+        QTest::newRow("applied") << "applied" << "Rui Depois" << "ficou feita, uma só vez" << false << 3
                                  << "Rui Depois";
-        QTest::newRow("never reached") << "never reached" << "Rui Depois" << "não está guardada" << true << true
+        QTest::newRow("never reached") << "never reached" << "Rui Depois" << "ficou feita, uma só vez" << false << 2
                                        << "Rui Depois";
-        QTest::newRow("changed since") << "changed since" << "Ana Outra"
-                                       << "Nome enviado \"Rui Depois\", guardado \"Ana Outra\"" << false << false
+        // Applied before another user's change: its id is answered from the back end's store, and
+        // the form shows that later change.
+        QTest::newRow("changed since") << "changed since" << "Ana Outra" << "ficou feita, uma só vez" << false << 3
                                        << "Ana Outra";
-        QTest::newRow("read fails") << "read fails" << "Rui Depois" << "não foi possível ler" << true << true
+        QTest::newRow("read fails") << "read fails" << "Rui Depois" << "ficou feita, uma só vez" << false << 3
                                     << "Rui Depois";
     }
     void aKeptChangeIsDecidedOnTheAppointmentReadAgain()
@@ -324,7 +327,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, said);
         QFETCH(bool, kept);
-        QFETCH(bool, sentAsItself);
+        QFETCH(int, updates);
         QFETCH(QString, stored);
         const QString id = addAppointment(QStringLiteral("Rui Antes"), QStringLiteral("2026-03-11 15:00:00"),
                                           QStringLiteral("2026-03-11 15:30:00"));
@@ -386,11 +389,19 @@ private Q_SLOTS:
         QCOMPARE(outbox.all().size(), kept ? 1 : 0);
 
         TaskRunner::run(editor.get(), editor->save());
+        if (backEnd == u"read fails") {
+            // The stamp cannot be read while reading fails: nothing goes, and the clerk is told.
+            QTRY_VERIFY(!editor->isSaving());
+            QVERIFY(editor->errorText().has_value());
+            QCOMPARE(storedValue(named, id), stored);
+            return;
+        }
         QTRY_COMPARE(editor->result(), int(QDialog::Accepted));
         QCOMPARE(storedValue(named, id), stored);
-        const QList<FakeBackend::Request> updates = m_backend->requestsFor(QStringLiteral("Agenda.Update"));
-        QCOMPARE(updates.size(), backEnd == u"never reached" ? 1 : 2);
-        QCOMPARE(updates.last().comId == keptId, sentAsItself);
+        const QList<FakeBackend::Request> sent = m_backend->requestsFor(QStringLiteral("Agenda.Update"));
+        QCOMPARE(sent.size(), updates);
+        QCOMPARE(sent.at(sent.size() - 2).comId, keptId);
+        QVERIFY(sent.last().comId != keptId);
         QVERIFY(outbox.all().isEmpty());
     }
 

@@ -8,12 +8,14 @@
 #include "platform/ui/unsaved_edits_guard.h"
 #include "repair/board/card/kanban_card_dialog_state.h"
 #include "repair/board/card/kanban_tab_actions.h"
+#include "repair/records/kanban_kept_writes.h"
 #include "repair/records/kanban_service.h"
 
 #include "fake_backend.h"
 #include "kanban_card_test_base.h"
 #include "sample_backend.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -121,6 +123,75 @@ private Q_SLOTS:
         dialog = openOn(KanbanCardDialogState::notes);
         QTRY_VERIFY(!dialog->state()->loading(KanbanCardDialogState::notes));
         QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.Note.Add")).size(), 2);
+    }
+
+    // A deletion of a card's row (a link, a file, a user) whose reply was lost: opening the card
+    // again sends it once more under its own id, its answer settles it (nothing of it stays in
+    // the outbox), the row stays gone, and the clerk reads it as good news, not as an error.
+    void aRowDeletionWhoseReplyWasLostIsSettledByItsAnswer_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("row");
+        QTest::newRow("a link") << int(KanbanCardDialogState::links) << "Kanban.Link.Delete" << "Eliminar link" << 0;
+        QTest::newRow("a file") << int(KanbanCardDialogState::files) << "Kanban.File.Delete" << "Eliminar ficheiro"
+                                << 0;
+        // The users' first row is "All", without buttons.
+        QTest::newRow("a user") << int(KanbanCardDialogState::users) << "Kanban.User.Delete" << "Remover utilizador"
+                                << 1;
+    }
+
+    void aRowDeletionWhoseReplyWasLostIsSettledByItsAnswer()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, action);
+        QFETCH(QString, button);
+        QFETCH(int, row);
+        const QString kept = action.mid(QStringLiteral("Kanban.").size());
+        const auto keptRows = [this, &kept] { return int(KanbanKeptWrites::outbox(*m_api).all(kept).size()); };
+        KanbanCardDialog *dialog = openOn(tab);
+        const int rowsBefore = int(dialog->state()->rows(tab)->size());
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(rowButton(dialog, tab, row, button), Qt::LeftButton);
+        answer(true);
+        QTRY_VERIFY(dialog->state()->errorText().has_value());
+        QTRY_VERIFY(!dialog->state()->writing());
+        QCOMPARE(keptRows(), 1);
+        QPointer<KanbanCardDialog> alive(dialog);
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("kanbanCardClose")), Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+
+        dialog = openOn(tab);
+        QTRY_VERIFY(!dialog->state()->loading(tab));
+        const QList<FakeBackend::Request> sentAgain = m_backend->requestsFor(action);
+        QCOMPARE(sentAgain.size(), 2);
+        QCOMPARE(sentAgain.last().comId, sentAgain.first().comId);
+        QCOMPARE(keptRows(), 0);
+        QCOMPARE(int(dialog->state()->rows(tab)->size()), rowsBefore - 1);
+        QVERIFY2(!dialog->state()->errorText(), qPrintable(message(dialog)));
+        QVERIFY(dialog->state()->noticeText().value_or(QString()).contains(QStringLiteral("ficou feita, uma só vez")));
+    }
+
+    // A data save carrying the card's access code (a field of type "password", inside the save's
+    // one "Values" text) whose reply was lost is held while the card is open, never written to the
+    // outbox file nor its log, and the clerk reads so.
+    void aLostSaveWithTheAccessCodeIsNeverOnDisk()
+    {
+        KanbanCardDialog *dialog = openOn(KanbanCardDialogState::data);
+        KanbanCardDialogState *state = dialog->state();
+        state->setText(QStringLiteral("access"), QStringLiteral("Acesso7788"));
+        m_backend->loseNextReplies(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kanbanCardSave")), Qt::LeftButton);
+        QTRY_VERIFY(state->errorText().has_value());
+        QTRY_VERIFY(!state->writing());
+        QVERIFY2(state->errorText()->contains(QStringLiteral("não ficam guardados no computador")),
+                 qPrintable(*state->errorText()));
+        QCOMPARE(int(KanbanKeptWrites::outbox(*m_api).all(QStringLiteral("Save")).size()), 0);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile file(WriteOutbox::filePath() + suffix);
+            QVERIFY(!file.open(QIODevice::ReadOnly) || !file.readAll().contains("Acesso7788"));
+        }
     }
 
     // The note's reply is lost and the clerk changes its text before pressing again. A note cannot

@@ -1,5 +1,6 @@
-// A board move or column colour left unanswered, decided when the board opens again after
-// another user changed the card or the column: never laid over that change, and always said.
+// A board move or column colour left unanswered, sent again under its own id when the board opens
+// again, after another user changed the card or the column: settled by its answer, never laid
+// over that change (its stamp is refused), and always said; good news as good news.
 #include "repair/board/kanban_screen.h"
 
 #include "kanban_board_fixture.h"
@@ -117,15 +118,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("otherChange");
         QTest::addColumn<QString>("colour");
         QTest::addColumn<QString>("said");
-        QTest::addColumn<int>("sentOnOpen");
-        QTest::newRow("never reached, nobody changed it") << int(FirstTry::neverReached) << false << "#FF0000"
-                                                          << "ficou feita, uma só vez." << 1;
+        QTest::addColumn<bool>("good");
+        QTest::newRow("never reached, nobody changed it")
+            << int(FirstTry::neverReached) << false << "#FF0000" << "ficou feita, uma só vez." << true;
         QTest::newRow("never reached, another user's colour since")
-            << int(FirstTry::neverReached) << true << "#008000" << "a coluna passou entretanto a ter a cor #008000." << 0;
+            << int(FirstTry::neverReached) << true << "#008000"
+            << "não foi feita: A cor da coluna Entrada foi mudada entretanto por outro utilizador para #008000: a cor "
+               "#FF0000 não foi gravada."
+            << false;
+        // Applied before the other user's: its id is answered from the back end's store, and the
+        // later colour stays.
         QTest::newRow("applied, reply lost, another user's colour since")
-            << int(FirstTry::replyLost) << true << "#008000" << "a coluna passou entretanto a ter a cor #008000." << 0;
+            << int(FirstTry::replyLost) << true << "#008000" << "ficou feita, uma só vez." << true;
         QTest::newRow("applied, reply lost") << int(FirstTry::replyLost) << false << "#FF0000"
-                                             << "ficou feita, uma só vez." << 0;
+                                             << "ficou feita, uma só vez." << true;
     }
     void aKeptColumnColourIsNeverLaidOverALaterOne()
     {
@@ -133,7 +139,7 @@ private Q_SLOTS:
         QFETCH(bool, otherChange);
         QFETCH(QString, colour);
         QFETCH(QString, said);
-        QFETCH(int, sentOnOpen);
+        QFETCH(bool, good);
         KanbanScreenState *state = m_page->state();
         state->writes().setColorPicker([](QWidget *, KanbanBoard) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("#FF0000");
@@ -153,10 +159,15 @@ private Q_SLOTS:
         openBoard();
         const QString sql = QStringLiteral("SELECT color FROM kanban_boards WHERE id = ?");
         QCOMPARE(stored(sql, QStringLiteral("ENTRADA")), colour);
-        QCOMPARE(m_backend->requestsFor(QStringLiteral("Kanban.Column.Color")).size() - before, sentOnOpen);
-        QTRY_VERIFY(m_page->state()->error().has_value());
-        QVERIFY2(m_page->state()->error()->contains(said), qPrintable(*m_page->state()->error()));
-        QVERIFY(m_page->state()->error()->startsWith(QStringLiteral("A cor #FF0000 da coluna Entrada")));
+        // Every time the same request under the same id, never a new one.
+        const QList<FakeBackend::Request> colours = m_backend->requestsFor(QStringLiteral("Kanban.Column.Color"));
+        QCOMPARE(colours.size() - before, 1);
+        QCOMPARE(colours.last().comId, colours.first().comId);
+        const auto &shown = good ? m_page->state()->notice() : m_page->state()->error();
+        QTRY_VERIFY(shown.has_value());
+        QVERIFY(good ? !m_page->state()->error() : !m_page->state()->notice());
+        QVERIFY2(shown->contains(said), qPrintable(*shown));
+        QVERIFY(shown->startsWith(QStringLiteral("A cor #FF0000 da coluna Entrada")));
         QCOMPARE(m_page->state()->board(QStringLiteral("ENTRADA"))->color().toUpper(), colour);
         QCOMPARE(keptRows(), 0);
     }
@@ -169,17 +180,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("meanwhile");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("good");
         QTest::newRow("never reached, nobody moved it")
-            << int(FirstTry::neverReached) << int(Meanwhile::nothing) << "DIAGNOSTICO" << "ficou feita, uma só vez.";
+            << int(FirstTry::neverReached) << int(Meanwhile::nothing) << "DIAGNOSTICO" << "ficou feita, uma só vez."
+            << true;
         QTest::newRow("never reached, moved on by another user")
             << int(FirstTry::neverReached) << int(Meanwhile::anotherChange) << "REPARACAO"
-            << "o cartão foi movido entretanto para Em reparação.";
+            << "não foi feita: O cartão foi movido entretanto para Em reparação por outro utilizador" << false;
         QTest::newRow("applied, reply lost, moved on by another user")
-            << int(FirstTry::replyLost) << int(Meanwhile::anotherChange) << "REPARACAO"
-            << "o cartão foi movido entretanto para Em reparação.";
+            << int(FirstTry::replyLost) << int(Meanwhile::anotherChange) << "REPARACAO" << "ficou feita, uma só vez."
+            << true;
         QTest::newRow("never reached, the card deleted since")
             << int(FirstTry::neverReached) << int(Meanwhile::cardDeleted) << QString()
-            << "não foi feita: O cartão indicado não existe.";
+            << "não foi feita: O cartão indicado não existe." << false;
     }
     void aKeptCardMoveIsDecidedAndSaid()
     {
@@ -187,6 +200,7 @@ private Q_SLOTS:
         QFETCH(int, meanwhile);
         QFETCH(QString, column);
         QFETCH(QString, said);
+        QFETCH(bool, good);
         KanbanScreenState *state = m_page->state();
         cutNext(QStringLiteral("Kanban.Move"), FirstTry(first));
         KanbanCard laptop = state->board(QStringLiteral("ENTRADA"))->cards().first();
@@ -210,11 +224,14 @@ private Q_SLOTS:
 
         openBoard();
         QCOMPARE(stored(QStringLiteral("SELECT board FROM kanban_cards WHERE id = ?"), laptopId), column);
-        QTRY_VERIFY(m_page->state()->error().has_value());
-        const QString shown = *m_page->state()->error();
+        const auto &line = good ? m_page->state()->notice() : m_page->state()->error();
+        QTRY_VERIFY(line.has_value());
+        const QString shown = *line;
         QVERIFY2(shown.startsWith(QStringLiteral("A mudança do cartão para Diagnóstico")), qPrintable(shown));
         QVERIFY2(shown.contains(said), qPrintable(shown));
         QVERIFY(!m_page->state()->errorMayPassOnRetry());
+        const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
+        QCOMPARE(moves.last().comId, moves.first().comId);
         QCOMPARE(keptRows(), 0);
     }
 };

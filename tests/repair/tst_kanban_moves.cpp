@@ -280,15 +280,18 @@ private Q_SLOTS:
         TaskRunner::run(m_navigator, [](Navigator *n, QWidget *p) -> QCoro::Task<void> { co_await n->push(p); }(
                                          m_navigator, m_page));
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->state()->loading() && !m_page->state()->boards().isEmpty(), 10000);
+        // Sent again exactly as it went, under its own id: the back end answers it from its store.
         const QList<FakeBackend::Request> moves = m_backend->requestsFor(QStringLiteral("Kanban.Move"));
-        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.size(), 2);
+        QCOMPARE(moves.last().comId, moves.first().comId);
         const KanbanService api(m_service.get(), officeSampleSession(m_client.get(), m_backend->url(), QStringLiteral("x")));
         const std::optional<OutboxWrite> kept =
             KanbanKeptWrites::outbox(api).forRecord(QStringLiteral("Move"), QStringLiteral("Card/") + movesLaptopId);
         QVERIFY(!kept.has_value());
-        QTRY_VERIFY(m_page->state()->error().has_value());
-        QVERIFY2(m_page->state()->error()->contains(QStringLiteral("ficou feita, uma só vez")),
-                 qPrintable(*m_page->state()->error()));
+        QTRY_VERIFY(m_page->state()->notice().has_value());
+        QVERIFY(!m_page->state()->error());
+        QVERIFY2(m_page->state()->notice()->contains(QStringLiteral("ficou feita, uma só vez")),
+                 qPrintable(*m_page->state()->notice()));
         QCOMPARE(moved(), before + 1);
         QVERIFY(cardIds(m_page->state(), QStringLiteral("DIAGNOSTICO")).contains(movesLaptopId));
     }

@@ -361,8 +361,11 @@ private Q_SLOTS:
         QCOMPARE(values.value(QStringLiteral("Entidade")), customer);
         QCOMPARE(values.value(QStringLiteral("KIVO")), repair);
         QVERIFY(!bench.dialog()->findChild<QLineEdit *>(QStringLiteral("kivoField_Reparacao")));
+        // The form reads the repair as stored when it opens, with the stamp a change carries.
+        QTRY_VERIFY(!bench.dialog()->isSaving());
+        QCOMPARE(bench.dialog()->values().value(QStringLiteral("Observacoes")), QStringLiteral("Ecrã partido."));
         bench.cancelDialog();
-        QTRY_COMPARE(bench.sent(QStringLiteral("Read")).size(), 2);
+        QTRY_COMPARE(bench.sent(QStringLiteral("Read")).size(), 3);
         QVERIFY(bench.sent(QStringLiteral("Update")).isEmpty());
     }
 

@@ -160,6 +160,12 @@ private Q_SLOTS:
         QPointer<KivoContractDialog> dialog = desk.open(operation, values);
         QVERIFY(dialog);
         desk.waitForLookups(dialog);
+        if (operation == u"Update") {
+            // A change's form shows its record as read when it opens: the change is typed over it.
+            QTRY_VERIFY(!dialog->isSaving());
+            dialog->findChild<QLineEdit *>(QStringLiteral("kivoField_Descricao"))
+                ->setText(values.value(QStringLiteral("Descricao")));
+        }
         desk.loseNextReplyOf(operation);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
         QTRY_VERIFY(dialog->errorText().has_value());
@@ -217,12 +223,21 @@ private Q_SLOTS:
 
         dialog = desk.open(operation, fresh);
         QVERIFY(dialog);
-        const QString kept =
-            QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. \"Guardar\" confirma-a sem a repetir.");
-        QCOMPARE(dialog->errorText(), std::optional<QString>(kept));
         auto *edit = dialog->findChild<QWidget *>(field);
         QVERIFY(edit);
-        QCOMPARE(dialog->values().value(name), sent);
+        if (operation == u"Update") {
+            // The repair can be read: the kept change goes first under its id, is settled by its
+            // answer, and the form shows the repair as stored.
+            QTRY_VERIFY2(dialog->noticeText().value_or(QString()).contains(QStringLiteral("ficou gravada, uma só vez")),
+                         qPrintable(dialog->errorText().value_or(QString())));
+            QCOMPARE(dialog->hasEdits(), false);
+            QCOMPARE(desk.comIds(operation).size(), 2);
+        } else {
+            const QString kept = QStringLiteral(
+                "Esta gravação ficou sem resposta e pode já estar feita. \"Guardar\" confirma-a sem a repetir.");
+            QCOMPARE(dialog->errorText(), std::optional<QString>(kept));
+            QCOMPARE(dialog->values().value(name), sent);
+        }
         desk.waitForLookups(dialog);
         if (!typed.isEmpty()) {
             lostReplyType(edit, typed);
@@ -239,6 +254,87 @@ private Q_SLOTS:
         if (!typed.isEmpty() && typed != sent && ids.size() > 2) {
             QVERIFY(ids.at(2) != ids.at(0));
         }
+    }
+
+    // "Alterar reparação" is never laid over another user's later change of the repair: a change
+    // carries the stamp the repair was read with and is refused once another came since, the form
+    // then showing the repair as stored with what the clerk typed over it; a kept change is settled
+    // by its own id when the form opens again, which then shows the stored repair.
+    void aRepairChangeIsNeverLaidOverAnotherUsers_data()
+    {
+        QTest::addColumn<bool>("lostFirst");
+        QTest::newRow("another user's change between reading and saving") << false;
+        QTest::newRow("a kept change, another user's change, the form opened again") << true;
+    }
+
+    void aRepairChangeIsNeverLaidOverAnotherUsers()
+    {
+        QFETCH(bool, lostFirst);
+        LostReplyDesk desk;
+        const Row values = lostReplyRow({{QStringLiteral("Reparacao"), QStringLiteral("1010")},
+                                         {QStringLiteral("KIVO"), QStringLiteral("1010")}});
+        const auto stored = [&desk](const QString &what) {
+            return desk.count(QStringLiteral("SELECT COUNT(*) FROM kivo_repairs WHERE number = 1010 AND ") + what);
+        };
+        const auto otherUser = [&desk] {
+            QSqlQuery query(desk.backend.useSampleBackend().database());
+            QVERIFY(query.exec(QStringLiteral(
+                "UPDATE kivo_repairs SET brand = 'MarcaDaMarta', record = json_set(record, '$.Alterado', 'da-marta', "
+                "'$.Observacoes', 'marta: cliente ligou') WHERE number = 1010")));
+        };
+        const auto save = [](KivoContractDialog *form) {
+            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("kivoContractSave")), Qt::LeftButton);
+        };
+        QPointer<KivoContractDialog> dialog = desk.open(QStringLiteral("Update"), values);
+        QVERIFY(dialog);
+        desk.waitForLookups(dialog);
+        QTRY_COMPARE(dialog->values().value(QStringLiteral("Modelo")), QStringLiteral("ThinkPad T14"));
+        if (lostFirst) {
+            lostReplyType(dialog->findChild<QWidget *>(QStringLiteral("kivoField_Modelo")), QStringLiteral("ModeloK2"));
+            desk.loseNextReplyOf(QStringLiteral("Update"));
+            save(dialog);
+            QTRY_VERIFY(dialog->errorText().has_value());
+            QTRY_VERIFY(!dialog->isSaving());
+            dialog->reject();
+            QTRY_VERIFY(!dialog);
+            otherUser();
+            dialog = desk.open(QStringLiteral("Update"), values);
+            QVERIFY(dialog);
+            desk.waitForLookups(dialog);
+            // Settled by the answer to its own id; the form shows the repair as stored now.
+            QTRY_VERIFY2(dialog->noticeText().value_or(QString()).contains(QStringLiteral("ficou gravada, uma só vez")),
+                         qPrintable(dialog->errorText().value_or(QString())));
+            QCOMPARE(dialog->values().value(QStringLiteral("Marca")), QStringLiteral("MarcaDaMarta"));
+            QCOMPARE(dialog->values().value(QStringLiteral("Modelo")), QStringLiteral("ModeloK2"));
+            const QStringList ids = desk.comIds(QStringLiteral("Update"));
+            QCOMPARE(ids.size(), 2);
+            QCOMPARE(ids.at(1), ids.at(0));
+            lostReplyType(dialog->findChild<QWidget *>(QStringLiteral("kivoField_Orcamento")), QStringLiteral("80"));
+            save(dialog);
+            QTRY_VERIFY2(!dialog, qPrintable(dialog ? dialog->errorText().value_or(QString()) : QString()));
+            QCOMPARE(stored(QStringLiteral("brand = 'MarcaDaMarta' AND model = 'ModeloK2' AND record LIKE "
+                                           "'%marta: cliente ligou%'")),
+                     1);
+            return;
+        }
+        lostReplyType(dialog->findChild<QWidget *>(QStringLiteral("kivoField_Modelo")), QStringLiteral("ModeloA2"));
+        otherUser();
+        save(dialog);
+        QTRY_VERIFY(!dialog || !dialog->isSaving());
+        QVERIFY2(dialog, "laid over another user's change");
+        const QString said = dialog->errorText().value_or(QString());
+        QVERIFY2(said.contains(QStringLiteral("foi alterada entretanto por outro utilizador")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Modelo: guardado \"ThinkPad T14\", escrito \"ModeloA2\"")), qPrintable(said));
+        QCOMPARE(stored(QStringLiteral("brand = 'MarcaDaMarta' AND model = 'ThinkPad T14'")), 1);
+        // The stored repair, with what was typed over it: nothing typed is lost.
+        QCOMPARE(dialog->values().value(QStringLiteral("Marca")), QStringLiteral("MarcaDaMarta"));
+        QCOMPARE(dialog->values().value(QStringLiteral("Modelo")), QStringLiteral("ModeloA2"));
+        QVERIFY(dialog->hasEdits());
+        save(dialog);
+        QTRY_VERIFY2(!dialog, qPrintable(dialog ? dialog->errorText().value_or(QString()) : QString()));
+        QCOMPARE(stored(QStringLiteral("brand = 'MarcaDaMarta' AND model = 'ModeloA2' AND record LIKE "
+                                       "'%marta: cliente ligou%'")),
+                 1);
     }
 
     // A credential's password never lies on disk: its save left unanswered is not kept, the

@@ -136,20 +136,18 @@ void TestServiceOrderScreen::aKeptSaveIsDecidedOnTheSheetReadAgain_data()
     QTest::addColumn<QString>("imei");        // shown on reopening
     QTest::addColumn<QString>("accessories"); // shown on reopening
     QTest::addColumn<QString>("notice");      // how the sentence begins
-    QTest::addColumn<bool>("sentAsItself");   // Guardar confirms the kept save under its id
+    QTest::addColumn<bool>("good");           // said as good news, else as a refusal
     const QString imei = QStringLiteral("356938035643809");
     const QString mine = QStringLiteral("Carregador e cabo");
     const QString theirs = QStringLiteral("Carregador e capa (outro balcao)");
     const QString done = QStringLiteral("A gravação desta folha que tinha ficado sem resposta ficou feita");
-    const QString overIt = QStringLiteral("Uma gravação desta folha ficou sem resposta e, entretanto, a folha foi "
-                                          "guardada de outra forma");
-    QTest::newRow("applied, reply lost") << true << false << false << imei << mine << done << false;
-    QTest::newRow("applied, reply lost, restart") << true << false << true << imei << mine << done << false;
-    QTest::newRow("applied, then saved over") << true << true << false << imei << theirs << overIt << false;
-    QTest::newRow("never reached")
-        << false << false << false << imei << mine
-        << QStringLiteral("Uma gravação desta folha ficou sem resposta e não está guardada") << true;
-    QTest::newRow("never reached, saved over since") << false << true << true << QString() << theirs << overIt
+    const QString refused = QStringLiteral("Uma gravação desta folha ficou sem resposta e foi recusada");
+    QTest::newRow("applied, reply lost") << true << false << false << imei << mine << done << true;
+    QTest::newRow("applied, reply lost, restart") << true << false << true << imei << mine << done << true;
+    // Its id is answered from the back end's store: applied once, and the later save stays.
+    QTest::newRow("applied, then saved over") << true << true << false << imei << theirs << done << true;
+    QTest::newRow("never reached") << false << false << false << imei << mine << done << true;
+    QTest::newRow("never reached, saved over since") << false << true << true << QString() << theirs << refused
                                                      << false;
 }
 
@@ -161,7 +159,7 @@ void TestServiceOrderScreen::aKeptSaveIsDecidedOnTheSheetReadAgain()
     QFETCH(QString, imei);
     QFETCH(QString, accessories);
     QFETCH(QString, notice);
-    QFETCH(bool, sentAsItself);
+    QFETCH(bool, good);
     OrderBench bench;
     ServiceOrderScreen *screen = bench.open(QStringLiteral("1003"));
     QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
@@ -192,9 +190,11 @@ void TestServiceOrderScreen::aKeptSaveIsDecidedOnTheSheetReadAgain()
 
     screen = bench.open(QStringLiteral("1003"));
     QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);
-    QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), before); // nothing sent by itself
-    QVERIFY2(screen->noticeText().value_or(QString()).startsWith(notice),
-             qPrintable(screen->noticeText().value_or(QString())));
+    // Sent again exactly as it went, under its own id, and settled by that answer.
+    QCOMPARE(bench.sent(QStringLiteral("Order.Save")).size(), before + 1);
+    QCOMPARE(bench.sent(QStringLiteral("Order.Save")).last().comId, bench.sent(QStringLiteral("Order.Save")).first().comId);
+    const std::optional<QString> said = good ? screen->noticeText() : screen->errorText();
+    QVERIFY2(said.value_or(QString()).startsWith(notice), qPrintable(said.value_or(QString())));
     QCOMPARE(bench.edit(QStringLiteral("IMEI"))->text(), imei);
     QCOMPARE(bench.edit(QStringLiteral("Acessorios"))->text(), accessories);
 
@@ -203,8 +203,8 @@ void TestServiceOrderScreen::aKeptSaveIsDecidedOnTheSheetReadAgain()
     QCOMPARE(screen->errorText(), std::optional<QString>());
     QCOMPARE(screen->noticeText(), std::optional<QString>(QStringLiteral("Ordem de Serviço guardada.")));
     const QList<FakeBackend::Request> sent = bench.sent(QStringLiteral("Order.Save"));
-    QCOMPARE(sent.size(), before + 1);
-    QCOMPARE(sent.last().comId == sent.first().comId, sentAsItself);
+    QCOMPARE(sent.size(), before + 2);
+    QVERIFY(sent.last().comId != sent.first().comId);
     // "guardada" is true of what the sheet shows: the stored sheet reads the same.
     screen = bench.open(QStringLiteral("1003"));
     QTRY_VERIFY_WITH_TIMEOUT(!bench.screen->isLoading(), 10000);

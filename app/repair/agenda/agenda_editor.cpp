@@ -174,8 +174,9 @@ AgendaEditor::AgendaEditor(AgendaEditorArgs args, QWidget *parent)
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
 
-    // Two lines kept for the reason, so the buttons under it stay where they were clicked.
-    m_errorLabel = new FieldSentenceLine(this, 2);
+    // Room kept for the reason, so the buttons under it stay where they were clicked; four lines
+    // hold a kept change's sentence whole, with what was sent beside what is stored.
+    m_errorLabel = new FieldSentenceLine(this, 4);
     m_errorLabel->setObjectName(QStringLiteral("agendaEditorError"));
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);
@@ -239,12 +240,24 @@ QCoro::Task<void> AgendaEditor::decideKept()
     switch (decided.outcome) {
     case AgendaKeptChange::Outcome::applied:
     case AgendaKeptChange::Outcome::overtaken:
-        // Its stamp too: the next save changes the appointment as it is now.
-        m_args.record = *decided.record;
         m_held.reset();
-        showValues(AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups));
+        // Its stamp too: the next save changes the appointment as it is now.
+        if (decided.record) {
+            m_args.record = *decided.record;
+            showValues(AgendaEditorDraft::initial(m_args.record, m_args.slot, m_args.lookups));
+        } else if (decided.outcome == AgendaKeptChange::Outcome::applied && decided.write) {
+            // Applied, but not read: the form shows what was applied, and the next save reads the
+            // stamp anew (the one it was opened with is this write's own past).
+            const std::optional<OutboxWrite::OfficeRequest> request =
+                OutboxWrite::readOfficeRequest(decided.write->request);
+            if (request) {
+                Row record = *m_args.record;
+                record.insert(QStringLiteral("Data"), QString());
+                m_args.record = record;
+                showValues(AgendaEditorDraft::fromFields(request->fields));
+            }
+        }
         break;
-    case AgendaKeptChange::Outcome::offered:
     case AgendaKeptChange::Outcome::kept:
         hold(*decided.write);
         break;
@@ -487,6 +500,11 @@ QCoro::Task<void> AgendaEditor::save()
             }
             if (self) {
                 m_held = id.held() ? std::optional<Sent>(sending) : std::nullopt;
+                // Kept on disk as the form holds it now, it comes back with the form: leaving
+                // loses nothing to ask about.
+                if (id.held() && notKept.isEmpty() && !edited) {
+                    m_opened = draft();
+                }
                 setSaving(false);
                 QString text = agendaFailure(failure, id.held());
                 if (id.held() && !notKept.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "core/client/kept_write_rule.h"
 #include "core/client/quenzor_service.h"
 #include "core/errors/keyed_error.h"
+#include "core/errors/quenzor_exception.h"
 #include "platform/errors/state_error.h"
 #include "repair/agenda/agenda_editor_draft.h"
 #include "repair/records/repair_outbox.h"
@@ -71,68 +72,70 @@ QString AgendaKeptSave::sentBeside(const Row &sent, const Row &record, const Row
     return parts.join(QStringLiteral("; "));
 }
 
+namespace {
+// The kept change sent again exactly as it went, under its id. A reply that confirms nothing is
+// no answer: it stays kept.
+QCoro::Task<Rows> resendAppointment(QuenzorService *service, QuenzorSession session, OutboxWrite write)
+{
+    const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(write.request);
+    const Rows rows = co_await service->execute(session, write.action, request->query, 0, request->fields, true,
+                                                write.comId);
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("Confirmado")) != QLatin1String("1")) {
+        throw QuenzorException(QStringLiteral("agendaNotConfirmed"), QStringLiteral("SERVICE_ERROR"));
+    }
+    co_return rows;
+}
+} // namespace
+
 QCoro::Task<AgendaKeptChange> AgendaKeptSave::decide(QuenzorService *service, QuenzorSession session,
                                                      WriteOutbox outbox, QString id, Rows lookups)
 {
     AgendaKeptChange decided;
     const std::optional<OutboxWrite> write =
         outbox.forRecord(QStringLiteral("Agenda.Update"), QStringLiteral("Appointment/") + id);
-    if (!write) {
+    if (!write || !OutboxWrite::readOfficeRequest(write->request)) {
+        if (write) {
+            // Not a request this program wrote: nothing could send it as it went.
+            outbox.settle(write->comId);
+        }
         co_return decided;
     }
-    KeptWriteRule::Area area;
-    area.read = [service, session, id](OutboxWrite) { return readAppointment(service, session, id); };
-    area.recognise = [lookups](const OutboxWrite &kept, const Rows &rows) {
-        if (rows.isEmpty()) {
-            return KeptWriteFinding::cannotTell;
-        }
-        const Row stored = shownOf(rows.first(), lookups);
-        for (const auto &[name, value] : sentOf(RepairOutbox::fieldsOf(kept))) {
-            if (value.trimmed() != stored.value(name).trimmed()) {
-                return KeptWriteFinding::notApplied;
-            }
-        }
-        return KeptWriteFinding::applied;
-    };
-    const KeptWriteRule::Decision decision = co_await KeptWriteRule::decide(outbox, *write, area);
+    // Settled only by the answer to its own id; the appointment is read after it, to show.
+    KeptWriteRule::Resend resend;
+    resend.send = [service, session](OutboxWrite sent) { return resendAppointment(service, session, sent); };
+    resend.show = [service, session, id](OutboxWrite) { return readAppointment(service, session, id); };
+    const KeptWriteRule::Answer answer = co_await KeptWriteRule::settleByItsId(outbox, *write, resend);
     const Row sent = RepairOutbox::fieldsOf(*write);
-    switch (decision.finding) {
-    case KeptWriteFinding::applied:
+    decided.write = *write;
+    if (!answer.record.isEmpty()) {
+        decided.record = answer.record.first();
+    }
+    const QString beside = decided.record ? sentBeside(sent, *decided.record, lookups) : QString();
+    switch (answer.answer) {
+    case KeptWriteAnswer::applied:
         decided.outcome = AgendaKeptChange::Outcome::applied;
-        decided.record = decision.record.first();
         decided.sentence = QStringLiteral("A gravação desta marcação que tinha ficado sem resposta ficou feita, uma "
                                           "só vez: o formulário mostra o que está guardado.");
-        co_return decided;
-    case KeptWriteFinding::cannotTell:
+        break;
+    case KeptWriteAnswer::refused:
+        // Turned down in words (changed since by someone else, most often): the clerk sees what is
+        // stored and what was sent beside it.
+        decided.outcome = AgendaKeptChange::Outcome::overtaken;
+        decided.sentence = QStringLiteral("Uma gravação desta marcação ficou sem resposta e foi recusada: %1 O "
+                                          "formulário mostra o que está guardado agora.")
+                               .arg(answer.refusedText)
+            + (beside.isEmpty() ? QString()
+                                : QStringLiteral(" Não foi gravado: %1. Escreva-o de novo e grave, se ainda for "
+                                                 "preciso.")
+                                      .arg(beside));
+        break;
+    case KeptWriteAnswer::unanswered:
         decided.outcome = AgendaKeptChange::Outcome::kept;
         decided.write = *write;
-        decided.sentence = QStringLiteral("Uma gravação desta marcação ficou sem resposta e não foi possível ler a "
-                                          "marcação para saber se ficou feita: o formulário mostra o que foi enviado. "
-                                          "Gravar envia-o, sem o repetir.");
-        co_return decided;
-    case KeptWriteFinding::notApplied:
+        decided.sentence = QStringLiteral("Uma gravação desta marcação continua sem resposta do servidor: fica "
+                                          "guardada e o formulário mostra-a como foi enviada. Gravar envia-a de novo, "
+                                          "sem a repetir.");
         break;
     }
-    const Row record = decision.record.first();
-    const QString beside = sentBeside(sent, record, lookups);
-    if (sent.contains(stampField) && sent.value(stampField) == record.value(stampField)) {
-        // Nobody changed it since it went: it did not arrive, and it still may, as itself.
-        decided.outcome = AgendaKeptChange::Outcome::offered;
-        decided.write = *write;
-        decided.sentence = QStringLiteral("Uma gravação desta marcação ficou sem resposta e não está guardada: o "
-                                          "formulário mostra-a como foi enviada (%1). Gravar envia-a, sem a repetir.")
-                               .arg(beside);
-        co_return decided;
-    }
-    // Changed since by someone else: sent as it went the back end would refuse it, and sent
-    // without its stamp it would lie over that change. The clerk sees what is stored.
-    outbox.settle(write->comId);
-    decided.outcome = AgendaKeptChange::Outcome::overtaken;
-    decided.record = record;
-    decided.sentence = QStringLiteral("Uma gravação desta marcação ficou sem resposta e, entretanto, a marcação foi "
-                                      "alterada de outra forma: o formulário mostra o que está guardado agora. O que "
-                                      "tinha enviado não foi gravado (%1): escreva-o de novo e grave, se ainda for "
-                                      "preciso.")
-                           .arg(beside);
     co_return decided;
 }

@@ -12,27 +12,27 @@
 
 class QuenzorService;
 
-// What reading an appointment again says about a change of it whose reply was lost.
+// What the answer to a kept change of an appointment, sent again under its own id, says.
 struct APP_EXPORT AgendaKeptChange
 {
     enum class Outcome
     {
         none,      // nothing kept for it
-        applied,   // stored: settled, the form shows the record
-        offered,   // not stored and nobody changed it since: "Gravar" sends it as itself
-        overtaken, // not stored and changed since by someone else: let go, the form shows the record
-        kept,      // the read failed: kept, the form shows what was sent
+        applied,   // answered applied: settled, the form shows the record
+        overtaken, // refused in words (changed since by someone else): settled, the form shows the record
+        kept,      // no answer: kept, the form shows what was sent, "Gravar" sends it again
     };
     Outcome outcome = Outcome::none;
-    // The appointment as read now (applied, overtaken).
+    // The appointment as read after the answer, only to show it (empty when the read failed).
     std::optional<Row> record;
-    // The kept change (offered, kept).
+    // The kept change, as it went.
     std::optional<OutboxWrite> write;
     QString sentence;
 };
 
 namespace AgendaKeptSave {
-// Reads appointment `id` again and decides the change of it kept in `outbox`, if any.
+// Sends the change of appointment `id` kept in `outbox`, if any, again under its id, settles it
+// by the answer and reads the appointment to show it.
 APP_EXPORT QCoro::Task<AgendaKeptChange> decide(QuenzorService *service, QuenzorSession session, WriteOutbox outbox,
                                                 QString id, Rows lookups);
 // "Nome enviado "Rui", guardado "Rita"" for each field the change holds otherwise than `record`.

@@ -45,7 +45,7 @@ std::optional<QString> KanbanBoardWrites::fullColumnText(const KanbanBoard &boar
         .arg(capacity);
 }
 
-QCoro::Task<std::optional<QStringList>> KanbanBoardWrites::decideKept(QPointer<KanbanScreenState> board,
+QCoro::Task<std::optional<KanbanKeptOutcome>> KanbanBoardWrites::decideKept(QPointer<KanbanScreenState> board,
                                                                       std::shared_ptr<KanbanService> client,
                                                                       QStringList codes)
 {
@@ -61,7 +61,11 @@ QCoro::Task<std::optional<QStringList>> KanbanBoardWrites::decideKept(QPointer<K
     if (!board) {
         co_return std::nullopt;
     }
-    co_return cards.said + columns.said;
+    KanbanKeptOutcome both;
+    both.answered = cards.answered || columns.answered;
+    both.done = cards.done + columns.done;
+    both.said = cards.said + columns.said;
+    co_return both;
 }
 
 QCoro::Task<void> KanbanBoardWrites::create()

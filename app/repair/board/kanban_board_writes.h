@@ -5,6 +5,7 @@
 #include "platform/data/row.h"
 #include "repair/records/kanban_board.h"
 #include "repair/records/kanban_card.h"
+#include "repair/records/kanban_kept_writes.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -50,10 +51,9 @@ public:
     // Asks for a new colour of `board`'s column, stores it and reads the board again.
     QCoro::Task<void> changeBoardColor(KanbanBoard board);
 
-    // Decides the cards' and columns' writes of the templates `codes` left unanswered: found on
-    // the board, settled; laid over another user's later change, refused. The sentences to
-    // say, or none when `board` went away meanwhile.
-    static QCoro::Task<std::optional<QStringList>> decideKept(QPointer<KanbanScreenState> board,
+    // Sends the cards' and columns' writes left unanswered again under their ids, each settled
+    // by its answer. What to say, or none when `board` went away meanwhile.
+    static QCoro::Task<std::optional<KanbanKeptOutcome>> decideKept(QPointer<KanbanScreenState> board,
                                                               std::shared_ptr<KanbanService> client,
                                                               QStringList codes);
 

@@ -39,8 +39,11 @@ KanbanScreenBanner::KanbanScreenBanner(KanbanScreenState *state, QWidget *parent
 void KanbanScreenBanner::sync()
 {
     const std::optional<QString> &error = m_state->error();
-    setVisible(error.has_value());
-    m_text->setText(error ? OfficeFailureText::localize(*error) : QString());
+    const std::optional<QString> &notice = m_state->notice();
+    setVisible(error.has_value() || notice.has_value());
+    // Good news in the colour of good news, never in the error red.
+    m_text->setStyleSheet(!error && notice ? QStringLiteral("color: #1e7b34;") : QString());
+    m_text->setText(error ? OfficeFailureText::localize(*error) : notice ? OfficeFailureText::localize(*notice) : QString());
     m_retry->setVisible(m_state->errorMayPassOnRetry());
 }
 

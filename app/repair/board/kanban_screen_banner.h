@@ -8,7 +8,7 @@ class KanbanScreenState;
 class QLabel;
 class QPushButton;
 
-// The card board's error strip with "Tentar novamente"; hidden while there is no error.
+// The card board's strip: an error with "Tentar novamente", or good news; hidden while there is neither.
 class APP_EXPORT KanbanScreenBanner : public QWidget
 {
     Q_OBJECT

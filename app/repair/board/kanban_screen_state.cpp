@@ -101,23 +101,28 @@ QCoro::Task<void> KanbanScreenState::prepare()
         co_return;
     }
     // A card made, moved or deleted, or a column's colour, that an earlier board or run left
-    // unanswered is decided before the board is read: found on the board, settled; a move or
-    // colour laid over another user's later change is refused and said, never sent over it.
+    // unanswered is sent again under its id before the board is read, and settled by its answer:
+    // a move or colour laid over another user's later change is refused by its stamp, and said.
     QStringList codes;
     for (const Row &row : templates()) {
         codes.append(row.value(QStringLiteral("Code")));
     }
-    const std::optional<QStringList> said = co_await KanbanBoardWrites::decideKept(self, client, codes);
-    if (!self || !said) {
+    const std::optional<KanbanKeptOutcome> kept = co_await KanbanBoardWrites::decideKept(self, client, codes);
+    if (!self || !kept) {
         co_return;
     }
     co_await load();
     if (!self) {
         co_return;
     }
-    if (!said->isEmpty() && !m_error) {
+    if (!m_error) {
         // Said once over the board as it now is; a retry would not change it.
-        refuse(said->join(QLatin1Char(' ')));
+        if (!kept->said.isEmpty()) {
+            refuse((kept->said + kept->done).join(QLatin1Char(' ')));
+        } else if (!kept->done.isEmpty()) {
+            m_notice = kept->done.join(QLatin1Char(' '));
+            Q_EMIT changed();
+        }
     }
 }
 
@@ -214,6 +219,7 @@ void KanbanScreenState::resetFilters()
 
 void KanbanScreenState::refuse(const QString &text)
 {
+    m_notice.reset();
     m_error = text;
     m_refusal = m_error;
     Q_EMIT changed();

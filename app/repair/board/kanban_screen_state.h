@@ -78,6 +78,8 @@ public:
     Rows templates() const;
     const QList<KanbanBoard> &boards() const { return m_boards; }
     const std::optional<QString> &error() const { return m_error; }
+    // Good news said over the board (a kept write applied), shown while there is no error.
+    const std::optional<QString> &notice() const { return m_notice; }
     // Whether the error shown is one a retry may mend: not the board's own refusal of a move
     // (a full column, a card of someone else), which a retry would meet again.
     bool errorMayPassOnRetry() const { return m_error && m_error != m_refusal; }
@@ -114,6 +116,7 @@ private:
     QList<KanbanBoard> m_boards;
     std::optional<QString> m_error;
     std::optional<QString> m_refusal; // the board's own refusal, while it is the error shown
+    std::optional<QString> m_notice;
     bool m_loading = true;
     bool m_busy = false;
     bool m_dialogOpen = false;

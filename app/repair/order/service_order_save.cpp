@@ -21,12 +21,6 @@ QString orderRecord(const QString &repair)
     return QStringLiteral("Repair/") + repair + QStringLiteral("/Order");
 }
 
-// The sheet is read by the screen just before: the rule is given that reading.
-QCoro::Task<Rows> orderAsRead(Rows rows)
-{
-    co_return rows;
-}
-
 // The fields a save sends that the sheet reads back as they went (the stamp and the conditions'
 // version are the save's own; a blank diagnosis date leaves the stored one).
 bool orderComparable(const QString &name, const QString &value)
@@ -39,26 +33,6 @@ QString orderReadBack(const QString &name, const Row &record)
 {
     const QString value = record.value(name).trimmed();
     return name == u"PrevisaoDiagnostico" ? value.left(10) : value;
-}
-
-KeptWriteFinding orderRecognise(const OutboxWrite &write, const Rows &rows)
-{
-    if (rows.isEmpty()) {
-        return KeptWriteFinding::cannotTell;
-    }
-    const Row &record = rows.first();
-    for (const auto &[name, value] : RepairOutbox::fieldsOf(write)) {
-        if (!orderComparable(name, value)) {
-            continue;
-        }
-        const bool tick = name.startsWith(u"Entrada");
-        const bool same = tick ? ServiceOrderDraft::ticked(value) == ServiceOrderDraft::ticked(record.value(name))
-                               : value.trimmed() == orderReadBack(name, record);
-        if (!same) {
-            return KeptWriteFinding::notApplied;
-        }
-    }
-    return KeptWriteFinding::applied;
 }
 
 // "IMEI: enviado "123", guardado "456"" for each field the kept save holds otherwise.
@@ -123,8 +97,31 @@ void ServiceOrderSave::showKept(ServiceOrderDraft &draft, const Row &fields)
     }
 }
 
+namespace {
+QCoro::Task<Rows> orderResend(QuenzorService *service, QuenzorSession session, OutboxWrite write)
+{
+    const QList<Rows> sets = co_await service->kivo(session, orderSave, RepairOutbox::fieldsOf(write), write.comId);
+    co_return sets.isEmpty() ? Rows() : sets.constFirst();
+}
+
+QCoro::Task<Rows> orderRead(QuenzorService *service, QuenzorSession session, QString repair)
+{
+    const QString operation = QStringLiteral("Order.Read");
+    const Row fields{{QStringLiteral("Reparacao"), repair}};
+    const QList<Rows> sets = co_await service->kivo(session, operation, fields);
+    for (const Rows &set : sets) {
+        for (const Row &row : set) {
+            if (row.value(QStringLiteral("Reparacao")) == repair) {
+                co_return Rows{row};
+            }
+        }
+    }
+    co_return Rows();
+}
+} // namespace
+
 QCoro::Task<ServiceOrderKeptSave> ServiceOrderSave::decideKept(QuenzorService *service, QuenzorSession session,
-                                                               QString repair, Row record)
+                                                               QString repair)
 {
     ServiceOrderKeptSave decided;
     const WriteOutbox outbox = keptOrders(service, session);
@@ -132,43 +129,42 @@ QCoro::Task<ServiceOrderKeptSave> ServiceOrderSave::decideKept(QuenzorService *s
     if (!write) {
         co_return decided;
     }
-    KeptWriteRule::Area area;
-    const Rows read{record};
-    area.read = [read](OutboxWrite) { return orderAsRead(read); };
-    area.recognise = orderRecognise;
-    const KeptWriteRule::Decision decision = co_await KeptWriteRule::decide(outbox, *write, area);
+    // Settled only by the answer to its own id (a repeated id is answered from the back end's
+    // store); the sheet is read after it, only to show it.
+    KeptWriteRule::Resend resend;
+    resend.send = [service, session](OutboxWrite sent) { return orderResend(service, session, sent); };
+    resend.show = [service, session, repair](OutboxWrite) { return orderRead(service, session, repair); };
+    const KeptWriteRule::Answer answer = co_await KeptWriteRule::settleByItsId(outbox, *write, resend);
     const Row sent = RepairOutbox::fieldsOf(*write);
-    switch (decision.finding) {
-    case KeptWriteFinding::applied:
+    if (!answer.record.isEmpty()) {
+        decided.record = answer.record.constFirst();
+    }
+    switch (answer.answer) {
+    case KeptWriteAnswer::applied:
         decided.sentence = QStringLiteral("A gravação desta folha que tinha ficado sem resposta ficou feita, uma só "
-                                          "vez: a folha mostra o que está guardado.");
-        co_return decided;
-    case KeptWriteFinding::cannotTell:
-        decided.held = ServiceOrderSentSave{repair, sent, write->comId};
-        decided.sentence = KeptWriteRule::cannotTellText();
-        co_return decided;
-    case KeptWriteFinding::notApplied:
+                                          "vez: a folha mostra o que está guardado agora.");
+        break;
+    case KeptWriteAnswer::refused: {
+        const QString beside = decided.record ? orderSentBeside(sent, *decided.record) : QString();
+        decided.refused = true;
+        decided.sentence = QStringLiteral("Uma gravação desta folha ficou sem resposta e foi recusada: %1 A folha "
+                                          "mostra o que está guardado agora.")
+                               .arg(answer.refusedText)
+            + (beside.isEmpty() ? QString()
+                                : QStringLiteral(" Não foi gravado (%1): escreva-o de novo e guarde, se ainda for "
+                                                 "preciso.")
+                                      .arg(beside));
         break;
     }
-    const QString beside = orderSentBeside(sent, record);
-    const bool stamped = sent.contains(orderStampField) && record.contains(orderStampField);
-    if (stamped && sent.value(orderStampField) == record.value(orderStampField)) {
-        // Nobody saved the sheet since it went: it did not arrive, and it still may, as itself.
+    case KeptWriteAnswer::unanswered:
+        // Still kept: the sheet shows it as it went, and "Guardar" sends it again under its id.
         decided.held = ServiceOrderSentSave{repair, sent, write->comId};
         decided.showSent = true;
-        decided.sentence = QStringLiteral("Uma gravação desta folha ficou sem resposta e não está guardada: a folha "
-                                          "mostra-a como foi enviada (%1). Guardar envia-a, sem a repetir.")
-                               .arg(beside);
-        co_return decided;
+        decided.record.reset();
+        decided.sentence = QStringLiteral("Uma gravação desta folha continua sem resposta do servidor: a folha "
+                                          "mostra-a como foi enviada. Guardar envia-a de novo, sem a repetir.");
+        break;
     }
-    // Saved over since (or sent without a stamp): the back end would refuse it as it went, and
-    // sending it without one would lay it over that later save. The clerk is shown what is
-    // stored and told what was sent.
-    outbox.settle(write->comId);
-    decided.sentence = QStringLiteral("Uma gravação desta folha ficou sem resposta e, entretanto, a folha foi guardada "
-                                      "de outra forma: mostra o que está guardado agora. O que tinha enviado não "
-                                      "foi gravado (%1): escreva-o de novo e guarde, se ainda for preciso.")
-                           .arg(beside);
     co_return decided;
 }
 

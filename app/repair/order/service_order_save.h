@@ -58,9 +58,13 @@ struct ServiceOrderSaveOutcome
     QString stamp;
 };
 
-// What a save of the sheet left unanswered is, once the sheet is read again.
+// What the answer to a save of the sheet left unanswered, sent again under its id, says.
 struct ServiceOrderKeptSave
 {
+    // The sheet as read after the answer, to show (none when unanswered or the read failed).
+    std::optional<Row> record;
+    // The back end turned it down in words: a refusal, said as one.
+    bool refused = false;
     // The save that "Guardar" confirms as it went, when it may still be applied as itself.
     std::optional<ServiceOrderSentSave> held;
     // The sheet shows the held save's values: nobody saved the sheet since it went.
@@ -81,12 +85,10 @@ std::optional<ServiceOrderSentSave> kept(QuenzorService *service, const QuenzorS
 // Shows on the draft the sheet as a kept save sent it: what "Guardar" would send again.
 void showKept(ServiceOrderDraft &draft, const Row &fields);
 
-// Decides a save of `repair`'s sheet left unanswered, against `record` (the sheet as just read):
-// found there, it is settled; not there and the sheet unchanged since, it is offered as itself
-// with today's values beside it; saved over by someone else since, it is let go and its values
-// are offered in words, never sent over that later save.
-QCoro::Task<ServiceOrderKeptSave> decideKept(QuenzorService *service, QuenzorSession session, QString repair,
-                                             Row record);
+// Sends a save of `repair`'s sheet left unanswered again, exactly as it went under its id, and
+// settles it by the answer: applied (once), or refused in words (saved over since: its stamp is
+// refused), the sheet then read to show it; unanswered, it stays kept and is offered as it went.
+QCoro::Task<ServiceOrderKeptSave> decideKept(QuenzorService *service, QuenzorSession session, QString repair);
 
 // Sends the held save again if it is of this repair, then the sheet as edited since under an
 // id of its own; without one, the sheet under a new id.

@@ -93,7 +93,8 @@ ServiceOrderScreen::ServiceOrderScreen(QuenzorService *service, QuenzorSession s
     buttons->setStyleSheet(QStringLiteral("#serviceOrderButtons { background: white; }"));
     buttons->setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(buttons);
-    m_buttonsMessage = new FieldSentenceLine(buttons, 2); // keeps its room: the buttons never move
+    // Keeps its room, so the buttons never move; four lines hold a lost save's instruction whole.
+    m_buttonsMessage = new FieldSentenceLine(buttons, 4);
     m_buttonsMessage->setObjectName(QStringLiteral("serviceOrderButtonsMessage"));
     m_buttonsMessage->setTextFormat(Qt::PlainText);
     m_buttonsMessage->setWordWrap(true);
@@ -316,19 +317,26 @@ QCoro::Task<void> ServiceOrderScreen::load(QString repair)
         m_draft = ServiceOrderDraft::fromRow(*found);
         m_results.clear();
         m_sheet->found->clear();
-        m_loading = false;
-        // A save of this sheet left unanswered is decided against the sheet just read, never
-        // sent by itself over what it holds now.
-        const ServiceOrderKeptSave kept = co_await ServiceOrderSave::decideKept(m_service, session, repair, *found);
+        // A save of this sheet left unanswered goes again under its id before anything else,
+        // settled by its answer; the sheet is then read again to show it.
+        const ServiceOrderKeptSave kept = co_await ServiceOrderSave::decideKept(m_service, session, repair);
         if (!self) {
             co_return;
         }
         m_held = kept.held;
+        if (kept.record) {
+            m_draft = ServiceOrderDraft::fromRow(*kept.record);
+        }
         if (kept.showSent && m_held) {
             ServiceOrderSave::showKept(m_draft, m_held->fields);
         }
+        m_loading = false;
         if (!kept.sentence.isEmpty()) {
-            m_notice = kept.sentence;
+            if (kept.refused || m_held) {
+                m_error = kept.sentence;
+            } else {
+                m_notice = kept.sentence;
+            }
         }
         showDraft();
     } catch (...) {

@@ -1,7 +1,7 @@
 #include "repair/records/kanban_kept_writes.h"
 
 #include "core/client/kept_write_rule.h"
-#include "core/errors/office_failure_text.h"
+#include "core/errors/quenzor_exception.h"
 #include "repair/records/kanban_board.h"
 #include "repair/records/kanban_service.h"
 
@@ -17,43 +17,12 @@ bool keptUnder(const QString &record, const QString &prefix)
                                              : record == prefix || record.startsWith(prefix + QLatin1Char('/'));
 }
 
-// The writes whose effect the board shows, so that reading it tells whether they were applied.
-bool keptOnTheBoard(const QString &operation)
-{
-    return operation == u"Move" || operation == u"Column.Color" || operation == u"Delete";
-}
-
 // The stamp a write went with: the column the card was in, the colour the column had.
 QString kanbanStampField(const QString &operation)
 {
     return operation == u"Move" ? QStringLiteral("From")
          : operation == u"Column.Color" ? QStringLiteral("Before")
                                         : QString();
-}
-
-struct keptBoardReading
-{
-    bool done = false;
-    Rows rows;
-    std::exception_ptr failure;
-};
-
-// One reading of the boards for every kept write decided together.
-QCoro::Task<Rows> keptReadOnce(std::shared_ptr<KanbanService> client, QStringList templates,
-                           std::shared_ptr<keptBoardReading> reading)
-{
-    if (!reading->done) {
-        try {
-            reading->rows = co_await KanbanKeptWrites::readBoards(client, templates);
-        } catch (...) {
-            reading->failure = std::current_exception();
-        }
-        reading->done = true;
-    }
-    if (reading->failure) {
-        std::rethrow_exception(reading->failure);
-    }
-    co_return reading->rows;
 }
 
 std::optional<Row> keptRowOf(const Rows &rows, const QString &kind, const QString &id)
@@ -64,30 +33,6 @@ std::optional<Row> keptRowOf(const Rows &rows, const QString &kind, const QStrin
         }
     }
     return std::nullopt;
-}
-
-KeptWriteFinding keptRecogniseOnBoard(const OutboxWrite &write, const Rows &rows)
-{
-    const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(write.request);
-    if (!request) {
-        return KeptWriteFinding::cannotTell;
-    }
-    const QString id = request->query.trimmed();
-    if (write.action == u"Move") {
-        const std::optional<Row> card = keptRowOf(rows, QStringLiteral("Card"), id);
-        const bool there = card && card->value(QStringLiteral("Column")) == request->fields.value(QStringLiteral("State"));
-        return there ? KeptWriteFinding::applied : KeptWriteFinding::notApplied;
-    }
-    if (write.action == u"Column.Color") {
-        const std::optional<Row> column = keptRowOf(rows, QStringLiteral("Column"), id);
-        const bool there = column
-            && column->value(QStringLiteral("Color"))
-                       .compare(request->fields.value(QStringLiteral("Color")).trimmed(), Qt::CaseInsensitive)
-                   == 0;
-        return there ? KeptWriteFinding::applied : KeptWriteFinding::notApplied;
-    }
-    // A deletion: gone from every board it could be on.
-    return keptRowOf(rows, QStringLiteral("Card"), id) ? KeptWriteFinding::notApplied : KeptWriteFinding::applied;
 }
 
 QString keptTitleOf(const Rows &rows, const QString &column)
@@ -133,34 +78,6 @@ QString keptStillText(const QString &name)
                                  "repete.");
 }
 
-// What the card or column holds now, as the board was read: nothing when it is not there.
-std::optional<QString> keptHeldNow(const OutboxWrite &write, const OutboxWrite::OfficeRequest &request, const Rows &rows)
-{
-    const bool move = write.action == u"Move";
-    const std::optional<Row> row = keptRowOf(rows, move ? QStringLiteral("Card") : QStringLiteral("Column"),
-                                         request.query.trimmed());
-    if (!row) {
-        return std::nullopt;
-    }
-    return row->value(move ? QStringLiteral("Column") : QStringLiteral("Color")).trimmed();
-}
-
-// A kept move or colour is never laid over a change the board shows since it was chosen: it is
-// let go, and the clerk told what the board holds now.
-QString keptNotOnTheBoardText(const QString &name, const OutboxWrite &write, const QString &now, const Rows &rows)
-{
-    if (write.action == u"Move") {
-        return name
-            + QStringLiteral(" ficou sem resposta do servidor e não está no quadro: o cartão foi movido entretanto "
-                             "para %1. Mova-o outra vez, se ainda for preciso.")
-                  .arg(keptTitleOf(rows, now));
-    }
-    return name
-        + QStringLiteral(" ficou sem resposta do servidor e não está no quadro: a coluna passou entretanto a %1. "
-                         "Escolha-a outra vez, se ainda for preciso.")
-              .arg(now.isEmpty() ? QStringLiteral("não ter cor própria") : QStringLiteral("ter a cor ") + now);
-}
-
 } // namespace
 
 WriteOutbox KanbanKeptWrites::outbox(const KanbanService &client)
@@ -182,18 +99,24 @@ QString KanbanKeptWrites::cardRecord(const QString &card, const QString &operati
     return record + QLatin1Char('/') + operation + QLatin1Char('/') + comId;
 }
 
-void KanbanKeptWrites::keep(const KanbanService &client, const QString &record, const QString &operation,
-                            const QString &query, const QuenzorActionId &id, const QString &comId, const Row &fields)
+QString KanbanKeptWrites::keep(const KanbanService &client, const QString &record, const QString &operation,
+                               const QString &query, const QuenzorActionId &id, const QString &comId, const Row &fields,
+                               bool secret)
 {
     const WriteOutbox kept = outbox(client);
+    if (secret) {
+        kept.settle(comId);
+        return id.held() && id.current() == comId ? WriteOutbox::notKeptText(WriteOutbox::Kept::holdsSecret)
+                                                  : QString();
+    }
     if (id.held() && id.current() == comId) {
         QString stamp = fields.value(kanbanStampField(operation));
         // The store takes no missing text: a write without a stamp has an empty one.
         stamp = stamp.isNull() ? QStringLiteral("") : stamp;
-        kept.keep({record, operation, comId, OutboxWrite::officeRequest(query, fields), stamp, 0});
-    } else {
-        kept.settle(comId);
+        return WriteOutbox::notKeptText(kept.keep({record, operation, comId, OutboxWrite::officeRequest(query, fields), stamp, 0}));
     }
+    kept.settle(comId);
+    return QString();
 }
 
 QString KanbanKeptWrites::storedColor(const KanbanBoard &board)
@@ -237,13 +160,31 @@ Row KanbanKeptWrites::following(const QString &operation, const Row &before, Row
     return fields;
 }
 
+namespace {
+// Sends a kept write again exactly as first sent, under its id.
+QCoro::Task<Rows> keptResend(std::shared_ptr<KanbanService> client, OutboxWrite write)
+{
+    const std::optional<OutboxWrite::OfficeRequest> request = OutboxWrite::readOfficeRequest(write.request);
+    co_return co_await client->write(write.action, request->query, request->fields, write.comId);
+}
+} // namespace
+
 QCoro::Task<KanbanKeptOutcome> KanbanKeptWrites::decide(std::shared_ptr<KanbanService> client,
                                                         QStringList operations, QString recordPrefix,
                                                         QStringList templates)
 {
     KanbanKeptOutcome outcome;
     const WriteOutbox kept = outbox(*client);
-    const std::shared_ptr<keptBoardReading> reading = std::make_shared<keptBoardReading>();
+    struct Answered
+    {
+        OutboxWrite write;
+        OutboxWrite::OfficeRequest request;
+        KeptWriteAnswer answer;
+        QString words;
+    };
+    QList<Answered> answers;
+    // A record whose earlier write is still unanswered: its later writes wait behind it.
+    QStringList waiting;
     for (const OutboxWrite &write : kept.all()) {
         if (!operations.contains(write.action) || !keptUnder(write.record, recordPrefix)) {
             continue;
@@ -254,51 +195,43 @@ QCoro::Task<KanbanKeptOutcome> KanbanKeptWrites::decide(std::shared_ptr<KanbanSe
             kept.settle(write.comId);
             continue;
         }
-        Rows board;
-        if (keptOnTheBoard(write.action)) {
-            KeptWriteRule::Area area;
-            area.read = [client, templates, reading](OutboxWrite) { return keptReadOnce(client, templates, reading); };
-            area.recognise = keptRecogniseOnBoard;
-            const KeptWriteRule::Decision decision = co_await KeptWriteRule::decide(kept, write, area);
-            board = decision.record;
-            const QString name = keptNamed(write, *request, board);
-            if (decision.finding == KeptWriteFinding::applied) {
-                outcome.answered = true;
-                outcome.said.append(keptDoneText(name));
-                continue;
-            }
-            if (decision.finding == KeptWriteFinding::cannotTell) {
-                outcome.said.append(KeptWriteRule::cannotTellText());
-                continue;
-            }
-            // Sent again only over what it was chosen over; the back end checks that stamp too, for
-            // a change made between this read and the send.
-            const QString stamp = kanbanStampField(write.action);
-            const std::optional<QString> now = keptHeldNow(write, *request, board);
-            const bool stamped = !stamp.isEmpty() && request->fields.contains(stamp);
-            const bool changed = now && (!stamped || now->compare(request->fields.value(stamp).trimmed(),
-                                                                 Qt::CaseInsensitive) != 0);
-            if (write.action != u"Delete" && changed) {
-                kept.settle(write.comId);
-                outcome.said.append(keptNotOnTheBoardText(name, write, *now, board));
-                continue;
-            }
+        if (waiting.contains(write.record)) {
+            continue;
         }
-        // As itself, under its id: the back end applies it once, or refuses it in words.
-        const QString name = keptNamed(write, *request, board);
-        try {
-            co_await client->write(write.action, request->query, request->fields, write.comId);
-            kept.settle(write.comId);
+        // Settled only by the answer to its own id: the back end applies it once, or turns it down
+        // in words (a move or colour chosen before another user's change is refused by its stamp).
+        KeptWriteRule::Resend resend;
+        resend.send = [client](OutboxWrite sent) { return keptResend(client, sent); };
+        const KeptWriteRule::Answer answer = co_await KeptWriteRule::settleByItsId(kept, write, resend);
+        if (answer.answer == KeptWriteAnswer::unanswered) {
+            waiting.append(write.record);
+        } else {
             outcome.answered = true;
-            outcome.said.append(keptDoneText(name));
-        } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            if (QuenzorActionId::mayHaveBeenApplied(failure)) {
-                outcome.said.append(keptStillText(name));
-            } else {
-                kept.settle(write.comId);
-                outcome.said.append(keptRefusedText(name, OfficeFailureText::describe(failure)));
-            }
+        }
+        answers.append({write, *request, answer.answer, answer.refusedText});
+    }
+    if (answers.isEmpty()) {
+        co_return outcome;
+    }
+    // Read only to name the columns as the clerk knows them; a failed read names them by code.
+    Rows board;
+    try {
+        board = co_await readBoards(client, templates);
+    } catch (...) {
+        board.clear();
+    }
+    for (const Answered &answered : answers) {
+        const QString name = keptNamed(answered.write, answered.request, board);
+        switch (answered.answer) {
+        case KeptWriteAnswer::applied:
+            outcome.done.append(keptDoneText(name));
+            break;
+        case KeptWriteAnswer::refused:
+            outcome.said.append(keptRefusedText(name, answered.words));
+            break;
+        case KeptWriteAnswer::unanswered:
+            outcome.said.append(keptStillText(name));
+            break;
         }
     }
     co_return outcome;

@@ -17,9 +17,11 @@ class KanbanService;
 // What deciding the kept writes of the board or a card found.
 struct KanbanKeptOutcome
 {
-    // Some kept write is now on the board (found there, or confirmed): it is read again.
+    // Some kept write was answered (applied or refused): the board is read again.
     bool answered = false;
-    // One sentence per kept write found done, refused, let go or still in doubt, oldest first.
+    // One sentence per kept write applied, oldest first: good news.
+    QStringList done;
+    // One sentence per kept write refused or still unanswered, oldest first.
     QStringList said;
 };
 
@@ -35,17 +37,19 @@ public:
     // (an addition or a removal) a row of its own named by the write's id.
     static QString cardRecord(const QString &card, const QString &operation, const QString &comId);
     // Keeps the write of `comId` on `record` while `id` holds it (it may have been applied),
-    // else lets it go.
-    static void keep(const KanbanService &client, const QString &record, const QString &operation, const QString &query,
-                     const QuenzorActionId &id, const QString &comId, const Row &fields);
+    // else lets it go. A write carrying a secret (`secret`: a password-type field inside its
+    // `Values`) is never written to disk: it is held by `id` only, while its screen is open, and
+    // the sentence that says so is returned (empty otherwise).
+    static QString keep(const KanbanService &client, const QString &record, const QString &operation,
+                        const QString &query, const QuenzorActionId &id, const QString &comId, const Row &fields,
+                        bool secret = false);
 
-    // Decides, oldest first, every kept write of one of `operations` whose record starts with
-    // `recordPrefix`, before anything else goes for it. A move, a colour and a deletion are
-    // looked for on the boards of `templates`, read again: found there, settled; the card or
-    // column changed since the write was chosen, let go and the clerk told what the board holds
-    // now; otherwise sent as itself with the stamp it went with (a refusal is said); the read
-    // failing, kept and said. Other card writes go again as themselves under their ids (their
-    // stamps travel inside them), and a refusal is said.
+    // Settles, oldest first, every kept write of one of `operations` whose record starts with
+    // `recordPrefix`, before anything else goes for it: each is sent again exactly as first sent,
+    // under its id, and its answer settles it (applied, or refused in words: a move or colour
+    // carries the stamp it was chosen over, so the back end refuses one laid over a later
+    // change). Unanswered, it stays kept and the later writes on its record wait. The boards of
+    // `templates` are read only to name what the clerk is told.
     static QCoro::Task<KanbanKeptOutcome> decide(std::shared_ptr<KanbanService> client, QStringList operations,
                                                  QString recordPrefix, QStringList templates);
 

@@ -117,6 +117,16 @@ Row initialValues(const KivoContract &contract, const Row &values)
     return out;
 }
 
+QString stampField()
+{
+    return QStringLiteral("Alterado");
+}
+
+QString readOperationOf(const QString &operation)
+{
+    return operation == u"Update" ? QStringLiteral("Read") : QString();
+}
+
 Row requestFields(const KivoContract &contract, const Row &values)
 {
     Row out;

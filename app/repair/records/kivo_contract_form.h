@@ -38,6 +38,12 @@ APP_EXPORT Row initialValues(const KivoContract &contract, const Row &values);
 
 // What a save sends: the non-empty values in contract order, decimal types with "." for ",".
 APP_EXPORT Row requestFields(const KivoContract &contract, const Row &values);
+// The field a change of an existing record carries its stamp in: the one the record was read
+// with, so that a change laid over a newer one is refused.
+APP_EXPORT QString stampField();
+// The read that gives the record `operation` changes, as it is stored ("Read" for the repair's
+// "Update"); empty when the form has no record of its own to read.
+APP_EXPORT QString readOperationOf(const QString &operation);
 
 // The message under an input, or empty. `codes` are the loaded codes of a look-up field.
 // Each field's FieldRules rule, as the back end applies it: amounts (two decimals), counts

@@ -52,6 +52,7 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     setMaximumWidth(960);
     KivoStyle::apply(this);
     m_values = KivoContractForm::initialValues(m_args.contract, m_args.values);
+    m_stamp = m_args.values.value(KivoContractForm::stampField());
     takeKept();
     m_opened = m_values;
     // Esc, the close icon, "Cancelar", a click beside it and the window's close all ask before
@@ -138,7 +139,7 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
     resize(3 * inputWidth + 2 * inputGap + 2 * KivoStyle::spaceXl + 24, 620);
-    if (m_held) {
+    if (m_held && !m_heldEarlier) {
         showError(QStringLiteral("Esta gravação ficou sem resposta e pode já estar feita. \"%1\" confirma-a sem a "
                                  "repetir.")
                       .arg(m_save->text()));
@@ -149,6 +150,10 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
                       .arg(earlierName(m_earlier.constFirst())));
     }
     TaskRunner::run(this, loadLookups());
+    // A change shows its record as stored, read now, with the stamp it was read with.
+    if (!KivoContractForm::readOperationOf(m_args.operation).isEmpty()) {
+        TaskRunner::run(this, openRecord());
+    }
 }
 
 QCoro::Task<void> KivoContractDialog::open(QWidget *context, KivoContractDialogArgs args)
@@ -262,6 +267,24 @@ QWidget *KivoContractDialog::buildEditor(const KivoContractField &field, QWidget
     }
     connect(edit, &QLineEdit::textChanged, this, [this, name](const QString &text) { setValue(name, text); });
     return edit;
+}
+
+void KivoContractDialog::showValues()
+{
+    for (const Input &input : std::as_const(m_inputs)) {
+        const QString value = m_values.value(input.field.name);
+        const QSignalBlocker blocker(input.editor);
+        if (auto *check = qobject_cast<QCheckBox *>(input.editor)) {
+            check->setChecked(value == u"true");
+        } else if (auto *combo = qobject_cast<QComboBox *>(input.editor)) {
+            combo->setCurrentIndex(combo->findData(value));
+            combo->setToolTip(combo->currentText());
+        } else if (auto *text = qobject_cast<QPlainTextEdit *>(input.editor)) {
+            text->setPlainText(value);
+        } else if (auto *line = qobject_cast<QLineEdit *>(input.editor)) {
+            line->setText(value);
+        }
+    }
 }
 
 void KivoContractDialog::fillLookup(const QString &name)

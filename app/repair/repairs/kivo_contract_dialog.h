@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/client/kept_write_rule.h"
 #include "core/client/write_outbox.h"
 #include "core/client/quenzor_session.h"
 #include "platform/app_export.h"
@@ -122,6 +123,24 @@ private:
     std::optional<Sent> m_held;
     // Whether m_held lies in the outbox on disk (a write carrying a secret is not put there).
     bool m_heldKept = false;
+    // m_held was left by an earlier form of this record: it is settled by its own answer before
+    // this form sends anything, and this form's values were never laid over it.
+    bool m_heldEarlier = false;
+    // The stamp the record was read with, sent with a change of it; the answer of each change
+    // gives the next one.
+    QString m_stamp;
+    // Reads the record this form changes, as stored; nothing when it cannot be read.
+    QCoro::Task<std::optional<Row>> readRecord();
+    // Sends the held write of an earlier form again under its id and settles it by the answer,
+    // then shows the stored record with what was typed since laid over it, and says what happened.
+    QCoro::Task<KeptWriteAnswer> settleHeld();
+    // At opening: an earlier form's held change settled first, then the record read to show.
+    QCoro::Task<void> openRecord();
+    // Takes `record` as the form's starting values, with the edits typed since laid over it;
+    // "Marca: guardado "A", escrito "B"" for each edit that differs from what is stored.
+    QString takeRecord(const Row &record);
+    // Puts m_values into the inputs.
+    void showValues();
     // The first request id of this form's create: it names the new record until it is made.
     QString m_token;
     // When a create was answered after edits, the write that changes what it made and the

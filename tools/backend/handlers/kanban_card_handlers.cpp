@@ -162,6 +162,20 @@ SoapReply kanbanWait(HandlerContext &context)
     const QString card = kanbanCardOf(context);
     kanbanRequire(context, card, QStringLiteral("Change"), QStringLiteral("alterar este cartão"));
     const bool wait = context.field(QStringLiteral("Wait")).trimmed() == QLatin1String("1");
+    // Sent with the state it was read in: one chosen before another user's change is refused,
+    // never laid over it.
+    const bool waitingNow = !context.scalar(QStringLiteral("SELECT wait FROM kanban_cards WHERE id = ?"), {card})
+                                 .toString()
+                                 .trimmed()
+                                 .isEmpty();
+    const QString from = context.field(QStringLiteral("From")).trimmed();
+    if (!from.isEmpty() && (from == QLatin1String("1")) != waitingNow && waitingNow != wait) {
+        throw HandlerError(QStringLiteral("Erro_Alterado"),
+                           waitingNow ? QStringLiteral("O cartão foi posto em espera entretanto por outro utilizador: "
+                                                       "esta alteração não foi feita.")
+                                      : QStringLiteral("O cartão foi retirado de espera entretanto por outro "
+                                                       "utilizador: esta alteração não foi feita."));
+    }
     context.exec(QStringLiteral("UPDATE kanban_cards SET wait = ? WHERE id = ?"),
                  {wait ? QStringLiteral("yes") : QString(), card});
     kanbanHistory(context, card, wait ? QStringLiteral("Colocou o cartão em espera") : QStringLiteral("Retirou o cartão de espera"));

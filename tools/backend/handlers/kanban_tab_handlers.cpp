@@ -199,6 +199,26 @@ SoapReply kanbanMapsSave(HandlerContext &context)
     coordinate(QStringLiteral("X"), QStringLiteral("Latitude"), FieldRules::latitude(context.field(QStringLiteral("X"))));
     coordinate(QStringLiteral("Y"), QStringLiteral("Longitude"), FieldRules::longitude(context.field(QStringLiteral("Y"))));
     ValueChecks::textLengths({{QStringLiteral("Morada"), context.field(QStringLiteral("Morada"))}});
+    // Sent with the address as it was read: one chosen before another user's change is refused,
+    // never laid over it.
+    if (context.request().job.has(QStringLiteral("Before"))) {
+        const QList<Fields> stored =
+            context.rows(QStringLiteral("SELECT address, x, y FROM kanban_maps WHERE card = ?"), {card});
+        const QString now = stored.isEmpty() ? QString()
+                                             : QStringList{stored.first().at(0).second, stored.first().at(1).second,
+                                                           stored.first().at(2).second}
+                                                   .join(QLatin1Char('|'));
+        const QString sent = QStringList{context.field(QStringLiteral("Morada")).trimmed(),
+                                         context.field(QStringLiteral("X")).trimmed(),
+                                         context.field(QStringLiteral("Y")).trimmed()}
+                                 .join(QLatin1Char('|'));
+        if (now != context.field(QStringLiteral("Before")) && now != sent) {
+            throw HandlerError(QStringLiteral("Erro_Alterado"),
+                               QStringLiteral("A morada do cartão foi alterada entretanto por outro utilizador para "
+                                              "\"%1\": esta morada não foi gravada.")
+                                   .arg(stored.isEmpty() ? QString() : stored.first().at(0).second));
+        }
+    }
     context.exec(QStringLiteral("INSERT INTO kanban_maps (card, address, x, y) VALUES (?, ?, ?, ?) "
                                 "ON CONFLICT (card) DO UPDATE SET address = excluded.address, x = excluded.x, y = excluded.y"),
                  {card, context.field(QStringLiteral("Morada")).trimmed(), context.field(QStringLiteral("X")).trimmed(),

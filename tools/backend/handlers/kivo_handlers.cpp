@@ -338,7 +338,10 @@ QJsonObject sentFields(const HandlerContext &context)
 SoapReply create(HandlerContext &context)
 {
     KivoInputRules::sentFields(context);
-    const QJsonObject record = sentFields(context);
+    KivoInputRules::listed(context);
+    QJsonObject record = sentFields(context);
+    // The stamp is the back end's own, never what a request brings.
+    record.remove(QStringLiteral("Alterado"));
     const QString entity = record.value(QStringLiteral("Entidade")).toString().trimmed();
     const QString equipment = record.value(QStringLiteral("Descricao")).toString().trimmed();
     if (entity.isEmpty() || equipment.isEmpty()) {
@@ -377,17 +380,19 @@ SoapReply create(HandlerContext &context)
             .scalar(QStringLiteral("SELECT COALESCE(MAX(number), 1000) + 1 FROM kivo_repairs WHERE company = ?"),
                     {context.company()})
             .toInt();
+    const QJsonObject stored = KivoRepairDocument::stamped(context, KivoRepairDocument::withoutColumnFields(record));
     context.exec(QStringLiteral("INSERT INTO kivo_repairs (company, number, entity, equipment, brand, model, serial, "
                                 "state, started_at, due_on, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {context.company(), number, entity, equipment,
                   record.value(QStringLiteral("Marca")).toString().trimmed(),
                   record.value(QStringLiteral("Modelo")).toString().trimmed(),
                   record.value(QStringLiteral("Serie")).toString().trimmed(), state, started, due,
-                  QString::fromUtf8(QJsonDocument(KivoRepairDocument::withoutColumnFields(record))
+                  QString::fromUtf8(QJsonDocument(stored)
                                         .toJson(QJsonDocument::Compact))});
     return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
                                {QStringLiteral("Reparacao"), QString::number(number)},
-                               {QStringLiteral("Confirmado"), QStringLiteral("1")}}});
+                               {QStringLiteral("Confirmado"), QStringLiteral("1")},
+                               {QStringLiteral("Alterado"), KivoRepairDocument::stampOf(stored)}}});
 }
 
 } // namespace

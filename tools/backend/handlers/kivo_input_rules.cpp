@@ -106,4 +106,57 @@ void sentFields(const HandlerContext &context)
     }
 }
 
+bool isTeamMember(const HandlerContext &context, const QString &user)
+{
+    return context
+               .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM user_companies WHERE company = ? AND user_name = ?) "
+                                      "+ (SELECT COUNT(*) FROM kivo_lists WHERE company = ? AND list = 'Atendente' "
+                                      "AND code = ?)"),
+                       {context.company(), user, context.company(), user})
+               .toInt()
+        > 0;
+}
+
+void listed(const HandlerContext &context)
+{
+    static const QList<std::pair<QString, QString>> lists{{QStringLiteral("Estado"), QStringLiteral("Estado")},
+                                                          {QStringLiteral("SLA"), QStringLiteral("Prazo de serviço")},
+                                                          {QStringLiteral("Condicao"),
+                                                           QStringLiteral("Condição do equipamento")},
+                                                          {QStringLiteral("Posicao"), QStringLiteral("Posição")}};
+    for (const auto &[name, label] : lists) {
+        const QString code = context.field(name).trimmed();
+        if (code.isEmpty()) {
+            continue;
+        }
+        const bool known = context
+                               .scalar(QStringLiteral("SELECT COUNT(*) FROM kivo_lists WHERE company = ? AND list = ? "
+                                                      "AND code = ?"),
+                                       {context.company(), name, code})
+                               .toInt()
+            > 0;
+        if (!known) {
+            throw refused(QStringLiteral("%1: \"%2\" não é um dos valores da lista: escolha um da lista.")
+                              .arg(label, quotedValue(code)));
+        }
+    }
+    const QString technician = context.field(QStringLiteral("Tecnico")).trimmed();
+    if (!technician.isEmpty() && !isTeamMember(context, technician)) {
+        throw refused(QStringLiteral("Técnico: \"%1\" não é um técnico desta empresa.").arg(quotedValue(technician)));
+    }
+    static const QList<std::pair<QString, QString>> ticks{{QStringLiteral("Urgente"), QStringLiteral("Urgente")},
+                                                          {QStringLiteral("Garantia"), QStringLiteral("Em garantia")},
+                                                          {QStringLiteral("GarantiaProva"),
+                                                           QStringLiteral("Prova de garantia apresentada")}};
+    static const QStringList yesNo{QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("1"),
+                                   QStringLiteral("0")};
+    for (const auto &[name, label] : ticks) {
+        const QString value = context.field(name).trimmed();
+        if (!value.isEmpty() && !yesNo.contains(value, Qt::CaseInsensitive)) {
+            throw refused(QStringLiteral("%1: \"%2\" não é aceite: é sim (true) ou não (false).")
+                              .arg(label, quotedValue(value)));
+        }
+    }
+}
+
 } // namespace KivoInputRules

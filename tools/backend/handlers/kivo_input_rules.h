@@ -25,5 +25,10 @@ bool isEmailAddress(const QString &text);
 // What every write of the forms is checked for, whatever its operation: each text within the
 // limit the editors give it, each "Data…" a day that exists, the counts whole numbers.
 void sentFields(const HandlerContext &context);
+// The repair's values that come from a list (state, service term, condition, place, the
+// technician, the yes/no fields): only what the company's lists hold is stored.
+void listed(const HandlerContext &context);
+// Whether `user` is one of the company's team: its users and the workshop's technicians.
+bool isTeamMember(const HandlerContext &context, const QString &user);
 
 } // namespace KivoInputRules

@@ -6,6 +6,7 @@
 #include "handler_areas.h"
 #include "handler_context.h"
 #include "handler_registry.h"
+#include "kivo_repair_document.h"
 #include "png_tile.h"
 #include "platform/field_rules.h"
 #include "soap_reply.h"
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QUuid>
 
 namespace KivoOrderArea {
 namespace {
@@ -118,7 +118,7 @@ SoapReply readOrder(HandlerContext &context)
         }
     }
     // The sheet's change stamp: a save that carries an older one is refused.
-    put(stampKey, order.value(stampKey).toString());
+    put(stampKey, KivoRepairDocument::stampOf(record));
     // The condition as the sheet last described it, over the list's description.
     if (order.contains(QStringLiteral("EstadoGeral"))) {
         put(QStringLiteral("EstadoGeral"), order.value(QStringLiteral("EstadoGeral")).toString());
@@ -190,15 +190,14 @@ SoapReply saveOrder(HandlerContext &context)
     const SoapNode &job = context.request().job;
     QJsonObject record = repairRecord(context, repair);
     QJsonObject order = record.value(orderKey).toObject();
-    // A save made over the sheet as it was before another user's save is refused, never laid
-    // over that later one; a save without a stamp is taken as it comes.
-    if (job.has(stampKey) && context.field(stampKey).trimmed() != order.value(stampKey).toString()) {
-        throw HandlerError(QStringLiteral("Erro_Alterado"),
-                           QStringLiteral("A Ordem de Serviço foi guardada entretanto por outro utilizador: esta "
-                                          "gravação não foi feita. Abra a folha de novo para ver o que ficou guardado."));
-    }
-    order.insert(stampKey, context.request().comId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                                             : context.request().comId);
+    // The sheet writes the repair's brand, model and notes too: its stamp is the repair's, so a
+    // save made over the sheet or the repair as it was before another user's change is refused,
+    // never laid over that later one. A save without a stamp is taken as it comes.
+    KivoRepairDocument::requireStamp(
+        context, record,
+        QStringLiteral("A Ordem de Serviço ou a reparação foi alterada entretanto por outro utilizador: esta gravação "
+                       "não foi feita. Abra a folha de novo para ver o que ficou guardado."));
+    order.remove(stampKey);
     for (const QString &name : savedFields) {
         const QString value = context.field(name);
         if (!job.has(name) || (name == QStringLiteral("PrevisaoDiagnostico") && value.trimmed().isEmpty())) {
@@ -233,10 +232,11 @@ SoapReply saveOrder(HandlerContext &context)
         }
     }
     record.insert(orderKey, order);
+    record = KivoRepairDocument::stamped(context, record);
     context.exec(QStringLiteral("UPDATE kivo_repairs SET record = ? WHERE company = ? AND number = ?"),
                  {QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), context.company(), repair});
     return SoapReply::jqRows(
-        {Fields{{QStringLiteral("Reparacao"), QString::number(repair)}, {stampKey, order.value(stampKey).toString()}}});
+        {Fields{{QStringLiteral("Reparacao"), QString::number(repair)}, {stampKey, KivoRepairDocument::stampOf(record)}}});
 }
 
 // GET /kivo-logo/<company>.png: the company's badge, without a session (a letterhead image).

@@ -10,11 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QUuid>
 
 namespace KivoRepairDocument {
 namespace {
 const QString documentKey = QStringLiteral("Documento");
 const QString documentNumberKey = QStringLiteral("Documento_Numero");
+const QString stampKey = QStringLiteral("Alterado");
 
 // The repair's parts and services as document lines; a price left out is the list price.
 QList<OfficeDocumentSavedLines::SavedLine> repairLines(const HandlerContext &context, int repair)
@@ -82,6 +84,29 @@ QJsonObject withoutColumnFields(QJsonObject record)
         record.remove(name);
     }
     return record;
+}
+
+QString stampOf(const QJsonObject &record)
+{
+    const QString own = record.value(stampKey).toString();
+    // A sheet saved before the repair had a stamp of its own keeps the sheet's; a repair never
+    // changed since it was stored has the first stamp.
+    const QString sheet = record.value(QStringLiteral("Ordem")).toObject().value(stampKey).toString();
+    return !own.isEmpty() ? own : !sheet.isEmpty() ? sheet : QStringLiteral("0");
+}
+
+QJsonObject stamped(const HandlerContext &context, QJsonObject record)
+{
+    const QString id = context.request().comId;
+    record.insert(stampKey, id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id);
+    return record;
+}
+
+void requireStamp(const HandlerContext &context, const QJsonObject &record, const QString &why)
+{
+    if (context.request().job.has(stampKey) && context.field(stampKey).trimmed() != stampOf(record)) {
+        throw HandlerError(QStringLiteral("Erro_Alterado"), why);
+    }
 }
 
 QString issuedFor(const HandlerContext &context, int repair)

@@ -16,6 +16,15 @@ QJsonObject repairRecord(const HandlerContext &context, int repair);
 // model, serial, state, dates): a second copy would go stale at the first change of a column.
 QJsonObject withoutColumnFields(QJsonObject record);
 
+// The repair's change stamp. Every write of the repair's own fields (its form, a move, a
+// handover, the order sheet, which also writes brand, model and notes) gives it a new one, so
+// a change sent with the stamp it was read with is refused once another has been made since.
+QString stampOf(const QJsonObject &record);
+// `record` with a new stamp: the request's id when it has one.
+QJsonObject stamped(const HandlerContext &context, QJsonObject record);
+// Refuses the request, in `why`'s words, when it carries a stamp that is no longer `record`'s.
+void requireStamp(const HandlerContext &context, const QJsonObject &record, const QString &why);
+
 // "Document.Create" of a repair: the new document's id and visible number.
 SoapReply create(HandlerContext &context, int repair);
 // The visible number of the document issued for `repair`, empty when none was.

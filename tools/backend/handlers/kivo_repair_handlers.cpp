@@ -107,6 +107,8 @@ Fields repairRow(const HandlerContext &context, int repair)
     for (const QString &name : formFields) {
         set(row, name, record.value(name).toString());
     }
+    // What a change of the repair sends back, so that one laid over a newer change is refused.
+    set(row, QStringLiteral("Alterado"), KivoRepairDocument::stampOf(record));
     // What the workshop keeps but never shows: the unlock code and who took the repair in.
     set(row, QStringLiteral("Senha"), record.value(QStringLiteral("Desbloqueio")).toString());
     const QString taker = record.value(QStringLiteral("Atendente")).toString();
@@ -183,6 +185,14 @@ SoapReply update(HandlerContext &context)
 {
     const int repair = repairOf(context);
     const QString company = context.company();
+    // Read with a stamp that is no longer the repair's: another change came since, and this
+    // one would lay the form as it was read over it.
+    KivoRepairDocument::requireStamp(
+        context, KivoRepairDocument::repairRecord(context, repair),
+        QStringLiteral("A reparação %1 foi alterada entretanto por outro utilizador: esta alteração não foi gravada. "
+                       "Abra a reparação de novo para ver o que ficou guardado.")
+            .arg(repair));
+    KivoInputRules::listed(context);
     // Wrong values refuse the whole change, before anything of it is stored.
     const std::optional<QDate> startGiven =
         KivoInputRules::day(context, QStringLiteral("Data_Inicio"), QStringLiteral("Data de entrada"));
@@ -250,7 +260,7 @@ SoapReply update(HandlerContext &context)
                                  QStringLiteral("Reparacao"), QStringLiteral("KIVO"),      QStringLiteral("Entidade"),
                                  QStringLiteral("Estado"),    QStringLiteral("Descricao"), QStringLiteral("Marca"),
                                  QStringLiteral("Modelo"),    QStringLiteral("Serie"),     QStringLiteral("Data_Inicio"),
-                                 QStringLiteral("Data_Fim")};
+                                 QStringLiteral("Data_Fim"),  QStringLiteral("Alterado")};
     // A record stored with its own copy of the columns loses it here, so it never reads stale.
     QJsonObject record = KivoRepairDocument::withoutColumnFields(KivoRepairDocument::repairRecord(context, repair));
     for (const SoapNode &field : context.request().job.children) {
@@ -258,8 +268,12 @@ SoapReply update(HandlerContext &context)
             record.insert(field.name, field.text);
         }
     }
+    record = KivoRepairDocument::stamped(context, record);
     storeRecord(context, repair, record);
-    return done(repair);
+    // The stamp this change left: a later change of the same form follows it.
+    return SoapReply::jqRows({{{QStringLiteral("Erro"), QStringLiteral("0")},
+                               {QStringLiteral("Reparacao"), QString::number(repair)},
+                               {QStringLiteral("Alterado"), KivoRepairDocument::stampOf(record)}}});
 }
 
 Fields credentialRow(const HandlerContext &context)
@@ -431,6 +445,7 @@ SoapReply createDocument(HandlerContext &context)
     if (closes) {
         context.exec(QStringLiteral("UPDATE kivo_repairs SET state = ? WHERE company = ? AND number = ?"),
                      {deliveredState, context.company(), repair});
+        storeRecord(context, repair, KivoRepairDocument::stamped(context, KivoRepairDocument::repairRecord(context, repair)));
     }
     logAction(context, repair, QStringLiteral("Documento ") + visible + QStringLiteral(" emitido"),
               closes ? QStringLiteral("Reparação entregue.") : QString());
@@ -442,15 +457,16 @@ SoapReply move(HandlerContext &context)
     const int repair = repairOf(context);
     const QString state = required(context, QStringLiteral("Estado"), QStringLiteral("o estado"));
     const QString description = stateDescription(context, state);
+    KivoInputRules::listed(context);
     requireDocumentToDeliver(context, repair, state);
     context.exec(QStringLiteral("UPDATE kivo_repairs SET state = ? WHERE company = ? AND number = ?"),
                  {state, context.company(), repair});
+    QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
     const QString position = context.field(QStringLiteral("Posicao")).trimmed();
     if (!position.isEmpty()) {
-        QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
         record.insert(QStringLiteral("Posicao"), position);
-        storeRecord(context, repair, record);
     }
+    storeRecord(context, repair, KivoRepairDocument::stamped(context, record));
     logAction(context, repair, QStringLiteral("Movida para ") + description,
               context.field(QStringLiteral("Comentarios")).trimmed());
     return done(repair);
@@ -461,19 +477,16 @@ SoapReply transfer(HandlerContext &context)
     const int repair = repairOf(context);
     const QString technician = required(context, QStringLiteral("Tecnico"), QStringLiteral("o técnico"));
     // Only someone of the company's team: its users and the workshop's technicians.
-    const bool team = context.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM user_companies WHERE company = ? "
-                                                    "AND user_name = ?) + (SELECT COUNT(*) FROM kivo_lists WHERE "
-                                                    "company = ? AND list = 'Atendente' AND code = ?)"),
-                                     {context.company(), technician, context.company(), technician})
-                          .toInt()
-                      > 0;
-    if (!team) {
+    if (!KivoInputRules::isTeamMember(context, technician)) {
+        // The form's field is typed, not chosen: the clerk is told what to type.
         throw HandlerError(QStringLiteral("Erro_Tecnico"),
-                           QStringLiteral("\"%1\" não é um técnico desta empresa: escolha um da lista.").arg(technician));
+                           QStringLiteral("\"%1\" não é um técnico desta empresa: escreva o nome de utilizador de "
+                                          "um técnico da empresa.")
+                               .arg(technician));
     }
     QJsonObject record = KivoRepairDocument::repairRecord(context, repair);
     record.insert(QStringLiteral("Tecnico"), technician);
-    storeRecord(context, repair, record);
+    storeRecord(context, repair, KivoRepairDocument::stamped(context, record));
     logAction(context, repair, QStringLiteral("Passada para ") + technician,
               context.field(QStringLiteral("Comentarios")).trimmed());
     return done(repair);

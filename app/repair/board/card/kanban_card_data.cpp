@@ -112,6 +112,13 @@ KanbanSaveCheck checkSave(const QList<KanbanField> &fields, const KanbanDataDraf
         }
     }
     check.changes = changes(fields, check.draft);
+    for (const KanbanField &field : fields) {
+        const QString typed = check.draft.texts.value(field.id());
+        if (editable(field) && field.type() == QLatin1String("password") && typed != field.value()
+            && !typed.trimmed().isEmpty()) {
+            check.secret = true;
+        }
+    }
     return check;
 }
 

@@ -29,6 +29,9 @@ struct APP_EXPORT KanbanSaveCheck
     std::optional<QString> message;
     KanbanDataDraft draft;
     QString changes;
+    // The change list carries a field of type "password" (an access code): such a save is never
+    // kept on disk, whatever the field is called.
+    bool secret = false;
 
     bool passed() const { return inputErrors.isEmpty() && !message; }
     // Nothing changed: nothing is sent.

@@ -223,8 +223,11 @@ void KanbanCardDialog::sync()
                                               : QStringLiteral("Só quem criou o cartão o pode eliminar."));
     m_busy->setVisible(writing);
     const std::optional<QString> &error = m_state->errorText();
-    m_message->setVisible(error.has_value());
-    m_message->setText(error ? OfficeFailureText::localize(*error) : QString());
+    const std::optional<QString> notice = m_state->noticeText();
+    m_message->setVisible(error.has_value() || notice.has_value());
+    // Good news in the colour of good news, never in the error red.
+    m_message->setStyleSheet(notice ? QStringLiteral("color: #1e7b34;") : QString());
+    m_message->setText(error ? OfficeFailureText::localize(*error) : notice ? OfficeFailureText::localize(*notice) : QString());
     if (m_tabs->currentIndex() != m_state->tabIndex()) {
         m_tabs->setCurrentIndex(m_state->tabIndex());
     }
@@ -294,8 +297,11 @@ void KanbanCardDialog::finish()
 bool KanbanCardDialog::hasEdits() const
 {
     const KanbanTabInputs &typed = m_state->inputs();
-    return KanbanCardData::changes(m_state->fields(), m_state->draft()) != QLatin1String(KanbanCardData::noChanges)
-        || !typed.noteText.trimmed().isEmpty() || !typed.linkUrl.trimmed().isEmpty() || typed.pickedFile.has_value();
+    const QString changes = KanbanCardData::changes(m_state->fields(), m_state->draft());
+    const QString note = typed.noteText.trimmed();
+    return (changes != QLatin1String(KanbanCardData::noChanges) && changes != m_state->keptSave())
+        || (!note.isEmpty() && note != m_state->keptNote()) || !typed.linkUrl.trimmed().isEmpty()
+        || typed.pickedFile.has_value();
 }
 
 void KanbanCardDialog::reject()

@@ -17,8 +17,8 @@ QStringList cardWrites()
 {
     return {QStringLiteral("Move"),     QStringLiteral("Save"),       QStringLiteral("Wait"),
             QStringLiteral("Maps.Save"), QStringLiteral("Note.Add"),   QStringLiteral("Note.React"),
-            QStringLiteral("File.Add"),  QStringLiteral("File.Remove"), QStringLiteral("Link.Add"),
-            QStringLiteral("Link.Remove"), QStringLiteral("User.Add"), QStringLiteral("User.Remove")};
+            QStringLiteral("File.Add"),  QStringLiteral("File.Delete"), QStringLiteral("Link.Add"),
+            QStringLiteral("Link.Delete"), QStringLiteral("User.Add"), QStringLiteral("User.Delete")};
 }
 } // namespace
 
@@ -128,9 +128,12 @@ QCoro::Task<void> KanbanCardDialogState::load(int tab, bool force)
             co_return;
         }
         m_changed = m_changed || kept.answered;
-        // A kept write done, refused or still in doubt is said, never dropped in silence.
+        // A kept write done, refused or still unanswered is said, never dropped in silence; done
+        // alone is good news.
         if (!kept.said.isEmpty()) {
-            m_errorText = kept.said.join(QLatin1Char(' '));
+            m_errorText = (kept.said + kept.done).join(QLatin1Char(' '));
+        } else if (!kept.done.isEmpty()) {
+            m_noticeText = kept.done.join(QLatin1Char(' '));
         }
         // A deletion left unanswered is offered: "Eliminar" confirms it under the id it went with.
         const std::optional<OutboxWrite> deletion =
@@ -179,8 +182,7 @@ QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString opera
     QPointer<KanbanCardDialogState> self(this);
     const std::shared_ptr<KanbanService> client = m_client;
     const QString card = m_card.id();
-    // Known before it goes: the fields may be read again while it is on its way.
-    const bool secret = carriesSecret(operation, fields);
+    const bool secret = operation == u"Save" && m_saveSecret;
     try {
         co_await client->write(operation, card, fields, comId);
     } catch (...) {
@@ -188,41 +190,24 @@ QCoro::Task<bool> KanbanCardDialogState::send(QuenzorActionId *id, QString opera
         QString notKept;
         if (self) {
             id->settle(failure, comId);
-            const QString record = KanbanKeptWrites::cardRecord(card, operation, comId);
-            if (secret && id->held() && id->current() == comId) {
-                OutboxWrite write{record, operation, comId, OutboxWrite::officeRequest(card, fields), QLatin1String(""), 0};
-                write.carriesSecret = true;
-                notKept = WriteOutbox::notKeptText(KanbanKeptWrites::outbox(*client).keep(write));
-            } else {
-                KanbanKeptWrites::keep(*client, record, operation, card, *id, comId, fields);
+            notKept = KanbanKeptWrites::keep(*client, KanbanKeptWrites::cardRecord(card, operation, comId), operation,
+                                             card, *id, comId, fields, secret);
+            // Kept on disk, it comes back with the card: leaving then loses nothing to ask about.
+            const bool onDisk = id->held() && id->current() == comId && notKept.isEmpty() && !secret;
+            if (onDisk && operation == u"Save") {
+                m_keptSave = fields.value(QStringLiteral("Values"));
+            } else if (onDisk && operation == u"Note.Add") {
+                m_keptNote = fields.value(QStringLiteral("Message")).trimmed();
             }
         }
         if (self && !gone()) {
-            m_errorText = notKept.isEmpty() ? OfficeFailureText::describe(failure)
-                                            : OfficeFailureText::describe(failure) + QLatin1Char('\n') + notKept;
+            m_errorText = OfficeFailureText::describe(failure) + (notKept.isEmpty() ? QString() : QLatin1Char(' ') + notKept);
             m_writing = false;
             Q_EMIT stateChanged();
         }
         co_return false;
     }
     co_return true;
-}
-
-bool KanbanCardDialogState::carriesSecret(const QString &operation, const Row &fields) const
-{
-    if (operation != u"Save") {
-        return false;
-    }
-    // The save sends the changed fields inside one text: a field of password kind among them
-    // is a secret, whatever its name.
-    const QString values = fields.value(QStringLiteral("Values"));
-    for (const KanbanField &field : m_fields) {
-        if (field.type() == u"password"
-            && values.contains(QStringLiteral("<field id=\"%1\"").arg(field.id().toHtmlEscaped()))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, int tab)
@@ -233,6 +218,7 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
     QPointer<KanbanCardDialogState> self(this);
     m_writing = true;
     m_errorText.reset();
+    m_noticeText.reset();
     Q_EMIT stateChanged();
     bool offered = false;
     for (bool again = true; again;) {
@@ -251,12 +237,22 @@ QCoro::Task<bool> KanbanCardDialogState::perform(QString operation, Row fields, 
         again = edited && retry != KanbanTabActions::Retry::offered;
         offered = edited && retry == KanbanTabActions::Retry::offered;
         const bool sent = co_await send(&m_writeId, operation, sending, comId);
+        if (!sent && self && !gone() && m_writeId.held() && tab != data) {
+            // It may have been applied: the list shows what is stored, not what was read before
+            // (the data tab keeps what was typed).
+            const std::optional<QString> said = m_errorText;
+            co_await load(tab, true);
+            if (self && !gone()) {
+                m_errorText = said;
+                Q_EMIT stateChanged();
+            }
+        }
         if (!sent || !self || gone()) {
             co_return false;
         }
         m_writeId.confirm(comId);
         KanbanKeptWrites::keep(*m_client, KanbanKeptWrites::cardRecord(m_card.id(), operation, comId), operation,
-                               m_card.id(), m_writeId, comId, sending);
+                               m_card.id(), m_writeId, comId, sending, operation == u"Save" && m_saveSecret);
     }
     m_changed = true;
     co_await load(tab, true);
@@ -296,6 +292,7 @@ QCoro::Task<bool> KanbanCardDialogState::deleteCard()
     }
     m_writing = true;
     m_errorText.reset();
+    m_noticeText.reset();
     // "Eliminar" pressed again after an unanswered try is the same deletion.
     const QString comId = m_deleteId.take();
     Q_EMIT stateChanged();
@@ -342,6 +339,7 @@ QCoro::Task<KanbanCardDialogState::SaveResult> KanbanCardDialogState::save()
         co_return SaveResult::nothing;
     }
     const Row fields{{QStringLiteral("Values"), check.changes}};
+    m_saveSecret = check.secret;
     const bool saved = co_await perform(QStringLiteral("Save"), fields, data);
     co_return saved ? SaveResult::saved : SaveResult::refused;
 }
@@ -364,7 +362,9 @@ QCoro::Task<void> KanbanCardDialogState::toggleHold(bool wait)
             co_return;
         }
     }
-    const Row fields{{QStringLiteral("Wait"), wait ? QStringLiteral("1") : QStringLiteral("0")}};
+    // With the state it was read in: one laid over another user's later change is refused.
+    const Row fields{{QStringLiteral("Wait"), wait ? QStringLiteral("1") : QStringLiteral("0")},
+                     {QStringLiteral("From"), m_waiting ? QStringLiteral("1") : QStringLiteral("0")}};
     const bool done = co_await perform(QStringLiteral("Wait"), fields, data);
     if (done && self && !gone()) {
         m_waiting = wait;
@@ -478,7 +478,15 @@ QCoro::Task<void> KanbanCardDialogState::saveMaps()
         Q_EMIT stateChanged();
         co_return;
     }
-    const Row fields = KanbanTabActions::mapsSave(m_inputs.address, m_inputs.latitude, m_inputs.longitude);
+    Row fields = KanbanTabActions::mapsSave(m_inputs.address, m_inputs.latitude, m_inputs.longitude);
+    // The address as it was read: the back end refuses one laid over another user's later one.
+    const Rows read = m_rows.value(maps);
+    const Row stored = read.isEmpty() ? Row() : read.first();
+    fields.insert(QStringLiteral("Before"), read.isEmpty() ? QStringLiteral("")
+                                                           : QStringList{stored.value(QStringLiteral("Morada")),
+                                                                         stored.value(QStringLiteral("X")),
+                                                                         stored.value(QStringLiteral("Y"))}
+                                                                 .join(QLatin1Char('|')));
     co_await perform(QStringLiteral("Maps.Save"), fields, maps);
 }
 
@@ -552,5 +560,6 @@ QCoro::Task<void> KanbanCardDialogState::chooseFile()
     }
     m_inputs.pickedFile = std::move(picked);
     m_errorText.reset();
+    m_noticeText.reset();
     Q_EMIT stateChanged();
 }

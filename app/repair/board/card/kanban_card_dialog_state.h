@@ -118,6 +118,12 @@ public:
     bool canceled() const;
     int tabIndex() const { return m_tabIndex; }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    // Good news (a kept write applied), shown while there is no error.
+    std::optional<QString> noticeText() const { return m_errorText ? std::nullopt : m_noticeText; }
+    // What a data save or a note left unanswered and kept on disk held: typed values equal to it
+    // are no unsaved edits, since they come back with the card.
+    const QString &keptSave() const { return m_keptSave; }
+    const QString &keptNote() const { return m_keptNote; }
     // The header's "GRAVAR" may run.
     bool canSave() const;
     // The Data tab's own "GRAVAR" may run.
@@ -133,8 +139,6 @@ private:
     void fillPlace();
     QCoro::Task<bool> confirmed(QString question);
     QCoro::Task<bool> send(QuenzorActionId *id, QString operation, Row fields, QString comId);
-    // Whether the write carries a field of password kind (the access code inside a save's Values).
-    bool carriesSecret(const QString &operation, const Row &fields) const;
     QCoro::Task<void> deleteRow(QString operation, std::optional<Row> fields, QString question, int tab);
 
     std::shared_ptr<KanbanService> m_client;
@@ -159,6 +163,11 @@ private:
     int m_tabIndex = 0;
     int m_fieldsGeneration = 0;
     std::optional<QString> m_errorText;
+    std::optional<QString> m_noticeText;
+    // The data save under way carries an access code: it is held here only, never on disk.
+    bool m_saveSecret = false;
+    QString m_keptSave;
+    QString m_keptNote;
     KanbanTabInputs m_inputs;
     Confirm m_confirm;
 };
