@@ -409,11 +409,17 @@ private Q_SLOTS:
         QCOMPARE(field(close, "Amount"), QStringLiteral("0"));
         QCOMPARE(field(close, "Payment_Type"), QStringLiteral("CC"));
         QCOMPARE(field(close, "Serie"), QStringLiteral("A"));
-        // The sample issues a whole document, so no copy stays on the table.
-        QCOMPARE(*workspace->message(),
-                 QStringLiteral("A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
-                                "na mesa. Consulte o histórico antes de repetir."));
-        QVERIFY(pages.calls().previews.isEmpty());
+        // A preview, not a sale: the table's "Consulta de mesa", its ticket left open on the table.
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(pages.calls().previews.size(), 1);
+        const QString ticket = workspace->ticket().talao();
+        QVERIFY(!ticket.isEmpty());
+        QVERIFY(!workspace->ticket().ticketLines().isEmpty());
+        QSqlQuery issued(sale.sample->database());
+        QVERIFY(issued.exec(QStringLiteral("SELECT group_concat(document_type, ',') FROM documents WHERE ticket = %1")
+                                .arg(ticket)));
+        QVERIFY(issued.next());
+        QCOMPARE(issued.value(0).toString(), QStringLiteral("VM"));
     }
 
     void changedTicketReopensThePaymentPage()

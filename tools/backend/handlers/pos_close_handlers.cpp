@@ -94,11 +94,24 @@ void requireCoveringPayments(const HandlerContext &context, qint64 ticket, const
     }
 }
 
-// Issues the ticket's document; a fiscal document closes the ticket.
+// A table preview is asked as a close under the shop's sale type, nothing paid, on account.
+bool tablePreview(const HandlerContext &context, const Issue &issue)
+{
+    static const QStringList previewed{QStringLiteral("VB"), QStringLiteral("VR"), QStringLiteral("CF"),
+                                       QStringLiteral("CFE")};
+    return previewed.contains(issue.documentType) && issue.paymentType.toUpper() == u"CC"
+        && cents(context.field(QStringLiteral("Amount"))).value_or(-1) == 0;
+}
+
+// Issues the ticket's document; a fiscal document closes the ticket. A table preview issues
+// the table's "Consulta de mesa", which leaves the ticket open on its table.
 SoapReply posClose(HandlerContext &context)
 {
     const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Query")), true);
-    const Issue issue = issueFromRequest(context, ticket);
+    Issue issue = issueFromRequest(context, ticket);
+    if (tablePreview(context, issue)) {
+        issue.documentType = QStringLiteral("VM");
+    }
     requireCoveringPayments(context, ticket, issue);
     const qint64 document = issueDocument(context, issue);
     return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)},
