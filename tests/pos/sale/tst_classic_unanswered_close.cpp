@@ -61,9 +61,17 @@ private:
     // The question `name` the till asks, answered; its text, or nothing when it never came.
     static QString answer(ClassicWorkspace &workspace, const QString &name, bool confirm, int waitMs = 10000)
     {
+        // Only the box on the screen: one answered before may wait to be deleted.
         QPointer<QMessageBox> box;
-        if (!QTest::qWaitFor([&] { return (box = workspace.findChild<QMessageBox *>(name + QStringLiteral("-question"))); },
-                             waitMs)) {
+        const auto shown = [&] {
+            for (QMessageBox *candidate : workspace.findChildren<QMessageBox *>(name + QStringLiteral("-question"))) {
+                if (candidate->isVisible()) {
+                    box = candidate;
+                }
+            }
+            return !box.isNull();
+        };
+        if (!QTest::qWaitFor(shown, waitMs)) {
             return QString();
         }
         const QString asked = box->informativeText();

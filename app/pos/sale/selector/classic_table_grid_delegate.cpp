@@ -13,7 +13,9 @@ void ClassicTableGridDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const QRect cell = option.rect.adjusted(5, 5, -5, -5);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QColor fill = open ? QColor(0xf5, 0x8a, 0x1f) : QColor(0x9a, 0xa3, 0xab);
+    // A close kept unanswered is a warning, not a busy table: drawn apart from both.
+    const bool kept = index.data(ClassicTableGridModel::KeptCloseRole).toBool();
+    QColor fill = kept ? QColor(0xb0, 0x2a, 0x1e) : open ? QColor(0xf5, 0x8a, 0x1f) : QColor(0x9a, 0xa3, 0xab);
     if (!(option.state & QStyle::State_Enabled)) {
         fill = fill.lighter(140);
     } else if (option.state & QStyle::State_MouseOver) {
