@@ -357,6 +357,7 @@ void PosCloseAttemptStore::keepTold(const GlobalData &session, const Told &told)
     object.insert(QStringLiteral("time"), told.time);
     object.insert(QStringLiteral("sale"), QJsonArray::fromStringList(told.sale));
     object.insert(QStringLiteral("partial"), told.partial);
+    object.insert(QStringLiteral("rest"), QJsonArray::fromStringList(told.rest));
     OutboxWrite row;
     row.record = toldRecord(told.table);
     row.action = toldAction;
@@ -387,6 +388,9 @@ std::optional<PosCloseAttemptStore::Told> PosCloseAttemptStore::told(const Globa
         told.sale.append(unit.toString());
     }
     told.partial = object.value(QStringLiteral("partial")).toBool();
+    for (const QJsonValue &unit : object.value(QStringLiteral("rest")).toArray()) {
+        told.rest.append(unit.toString());
+    }
     return told;
 }
 

@@ -114,8 +114,10 @@ public:
         QString time;
         // What was sold ("reference|quantity" per unit line, sorted): the sale itself.
         QStringList sale;
-        // Told of a partial close: the same lines closed again among others are asked too.
+        // Told of a partial close: what stayed on the ticket then; the ticket holding that and
+        // the told lines again is the sale rung again.
         bool partial = false;
+        QStringList rest;
     };
     static void keepTold(const GlobalData &session, const Told &told);
     static std::optional<Told> told(const GlobalData &session, const QString &table);

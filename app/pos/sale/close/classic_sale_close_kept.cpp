@@ -29,6 +29,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -85,9 +86,21 @@ bool holdsAll(QStringList sale, const QStringList &part)
 } // namespace
 
 namespace {
-QString unitOf(const QString &reference, double quantity)
+// One entry per unit sold, so that a line rung again and merged into its line ("2 x") reads as
+// the same units; a part of a unit stays with its quantity.
+void addUnits(QStringList &units, const QString &reference, double quantity)
 {
-    return reference.trimmed() + QLatin1Char('|') + QString::number(quantity, 'f', 3);
+    const QString name = reference.trimmed();
+    if (name.isEmpty()) {
+        return;
+    }
+    if (quantity > 0 && quantity <= 1000 && quantity == std::floor(quantity)) {
+        for (int unit = 0; unit < int(quantity); ++unit) {
+            units.append(name);
+        }
+    } else {
+        units.append(name + QLatin1Char('|') + QString::number(quantity, 'f', 3));
+    }
 }
 } // namespace
 
@@ -95,9 +108,7 @@ QStringList ClassicSaleClose::soldUnits(const QList<LinhaPos> &lines)
 {
     QStringList units;
     for (const LinhaPos &line : lines) {
-        if (!line.referencia.trimmed().isEmpty()) {
-            units.append(unitOf(line.referencia, PosNumbers::parseMoney(line.quantidade)));
-        }
+        addUnits(units, line.referencia, PosNumbers::parseMoney(line.quantidade));
     }
     std::sort(units.begin(), units.end());
     return units;
@@ -107,9 +118,7 @@ QStringList ClassicSaleClose::soldUnits(const QList<PosPartialCloseLine> &chosen
 {
     QStringList units;
     for (const PosPartialCloseLine &line : chosen) {
-        if (!line.reference.trimmed().isEmpty()) {
-            units.append(unitOf(line.reference, line.quantity));
-        }
+        addUnits(units, line.reference, line.quantity);
     }
     std::sort(units.begin(), units.end());
     return units;
@@ -239,7 +248,7 @@ QCoro::Task<void> ClassicSaleClose::answerKeptClose(QString comId, PosWholeClose
     const QString time = issued.fiscal.date ? issued.fiscal.date->toString(QStringLiteral("HH:mm"))
                                             : issuedAt(issued.fiscal.fields.value(QStringLiteral("Data_Documento")));
     PosCloseAttemptStore::Told told{request.table, document.isEmpty() ? request.documentType : document,
-                                    PosNumbers::shownCents(total), time, soldUnits(request.lines), false};
+                                    PosNumbers::shownCents(total), time, soldUnits(request.lines), false, {}};
     const QString sentence =
         telling == KeptCloseTelling::asKept && !told.time.isEmpty()
             ? texts.ui(QStringLiteral("keptCloseIssued"), {{QStringLiteral("ticket"), request.ticket},
@@ -271,7 +280,11 @@ QCoro::Task<bool> ClassicSaleClose::confirmSecondDocument(QString table, QString
     if (!told) {
         co_return true;
     }
-    const bool same = told->partial ? (!told->sale.isEmpty() && holdsAll(sale, told->sale)) : sale == told->sale;
+    // The sale on the table now, whatever part of it this close takes.
+    Q_UNUSED(sale);
+    const QStringList ticket = soldUnits(m_ticket.lines());
+    const bool same = told->partial ? (!told->sale.isEmpty() && holdsAll(ticket, told->rest + told->sale))
+                                    : ticket == told->sale;
     if (!same) {
         // Another sale on that table now: what was told no longer applies to it.
         PosCloseAttemptStore::forgetTold(data, table);

@@ -120,10 +120,11 @@ QCoro::Task<void> ClassicSaleClose::resendPendingClose(ClassicPendingClose pendi
     told.time = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     told.sale = soldUnits(request.lines);
     told.partial = true;
-    if (!told.table.isEmpty()) {
+    co_await afterClose(std::move(accepted));
+    if (m_alive && !told.table.isEmpty()) {
+        told.rest = soldUnits(m_ticket.lines()); // as the document left it
         PosCloseAttemptStore::keepTold(data, told);
     }
-    co_await afterClose(std::move(accepted));
 }
 
 QCoro::Task<void> ClassicSaleClose::offerUnansweredClose()
