@@ -114,8 +114,8 @@ public:
         QString time;
         // What was sold ("reference|quantity" per unit line, sorted): the sale itself.
         QStringList sale;
-        // Told of a partial close: what stayed on the ticket then; the ticket holding that and
-        // the told lines again is the sale rung again.
+        // Told of a partial close: what its lines left on the ticket; the ticket holding that
+        // and the told units again is the sale rung again.
         bool partial = false;
         QStringList rest;
     };

@@ -120,11 +120,17 @@ QCoro::Task<void> ClassicSaleClose::resendPendingClose(ClassicPendingClose pendi
     told.time = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     told.sale = soldUnits(request.lines);
     told.partial = true;
-    co_await afterClose(std::move(accepted));
-    if (m_alive && !told.table.isEmpty()) {
-        told.rest = soldUnits(m_ticket.lines()); // as the document left it
+    // What those lines left on the ticket when the close was asked: more of them now is the
+    // article rung again.
+    QList<PosPartialCloseLine> left = request.lines;
+    for (PosPartialCloseLine &line : left) {
+        line.quantity = qMax(0.0, line.ticketQuantity - line.quantity);
+    }
+    told.rest = soldUnits(left);
+    if (!told.table.isEmpty()) {
         PosCloseAttemptStore::keepTold(data, told);
     }
+    co_await afterClose(std::move(accepted));
 }
 
 QCoro::Task<void> ClassicSaleClose::offerUnansweredClose()
