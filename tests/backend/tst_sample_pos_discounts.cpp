@@ -50,6 +50,34 @@ private Q_SLOTS:
         QCOMPARE(ticketTotal(data, QStringLiteral("8")), total);
     }
 
+    // "Elim. tudo" removes every line and the general discount given to them: the next sale
+    // rung at that table is charged in full.
+    void aGeneralDiscountGoesWithEveryLine_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("10 %") << 10.0 << 0.0;
+        QTest::newRow("1,00 EUR off") << 0.0 << 1.0;
+    }
+
+    void aGeneralDiscountGoesWithEveryLine()
+    {
+        QFETCH(double, percent);
+        QFETCH(double, amount);
+        const GlobalData data = signIn();
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("CAF001"), 5);
+        const QString ticket = openTicket(data, QStringLiteral("8"));
+        QVERIFY(awaitTask(PosService::editTicket(QStringLiteral("POS.Discount"), PosService::newComId(data), data,
+                                                 QStringLiteral("8"), ticket, QStringLiteral("FS"), QString(), QString(),
+                                                 percent, amount))
+                    .ok());
+        QVERIFY(ticketTotal(data, QStringLiteral("8")) != QStringLiteral("4.00"));
+        insert(data, QStringLiteral("8"), QStringLiteral("R"), QString(), 0);
+        QVERIFY(tableLines(data, QStringLiteral("8")).isEmpty());
+        insert(data, QStringLiteral("8"), QStringLiteral("I"), QStringLiteral("CAF001"), 1);
+        QCOMPARE(ticketTotal(data, QStringLiteral("8")), QStringLiteral("0.80"));
+    }
+
     // Bica 0,80 x 5 at 10 % of its own (3,60), then general discounts from the payment page:
     // each applies on top of the line's own and replaces the general one before it; the line
     // keeps its 10 % and the issued document states what the discounts took off before tax.

@@ -109,8 +109,8 @@ public:
                                                         QString series, QString ticket,
                                                         std::optional<PosWholeCloseRequest> kept = std::nullopt);
     // Sends an unanswered whole close again exactly as it was, under `comId` and the
-    // session's id now. The reply unjudged, or nothing when none came (the close stays
-    // kept); once answered it is no longer kept.
+    // session's id now. The reply unjudged, or nothing when none came; it stays kept either
+    // way, for the caller to settle once the answer is told.
     static QCoro::Task<std::optional<QString>> resendWholeClose(GlobalData session, QString comId,
                                                                 PosWholeCloseRequest request);
 

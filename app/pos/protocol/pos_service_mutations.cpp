@@ -155,10 +155,6 @@ QCoro::Task<std::optional<QString>> PosService::resendWholeClose(GlobalData sess
     // The kept elements as they were sent; only the session around them is today's.
     const QString envelope = fullEnvelope(session.sessao, comId, request.elements);
     const std::optional<std::chrono::milliseconds> timeout = closeTimeout();
-    const std::optional<QString> reply = co_await post(session, envelope, timeout);
-    if (reply && SharedFunctions::isSoapEnvelope(*reply)) {
-        PosCloseAttemptStore store;
-        co_await store.wholeCloseAnswered(session, request.ticket, comId);
-    }
-    co_return reply;
+    // Settled by the caller once the answer was told: an issued close stays kept until then.
+    co_return co_await post(session, envelope, timeout);
 }

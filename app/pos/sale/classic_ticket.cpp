@@ -201,6 +201,13 @@ void ClassicTicket::insert(const ClassicArticle &article, ClassicKeypad *keypad,
         throw StateError(m_host.text().ui(QStringLiteral("quantityWholePositive")));
     }
     const QString valueText = keypad->value(ClassicField::value);
+    // "12,3,4" is no number: refused, never sent as another one.
+    for (const ClassicField field : {ClassicField::value, ClassicField::discount}) {
+        const QString typed = keypad->value(field);
+        if (!typed.isEmpty() && !PosNumbers::readAmount(typed)) {
+            throw FormatError(m_host.text().ui(QStringLiteral("fieldNotNumber")));
+        }
+    }
     const QString price = valueText.isEmpty() ? QStringLiteral("0")
                                               : PosNumbers::pointCents(PosNumbers::moneyCents(valueText));
     QString discount = keypad->value(ClassicField::discount);

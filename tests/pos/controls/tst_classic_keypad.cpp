@@ -29,7 +29,9 @@ private Q_SLOTS:
         QTest::newRow("two decimals refuse a third") << ClassicField::value << QStringList{"1", "2", ",", "3", "4", "5"} << "12,34" << 5;
         QTest::newRow("comma on empty discount") << ClassicField::discount << QStringList{","} << "0," << 1;
         QTest::newRow("comma on reference ignored") << ClassicField::reference << QStringList{"1", ","} << "1" << 1;
-        QTest::newRow("second comma ignored") << ClassicField::value << QStringList{"1", ",", ","} << "1," << 2;
+        QTest::newRow("second comma kept as typed") << ClassicField::value << QStringList{"1", ",", ","} << "1,," << 3;
+        QTest::newRow("12,3,4 is not 12,34") << ClassicField::value << QStringList{"1", "2", ",", "3", ",", "4"} << "12,3,4" << 6;
+        QTest::newRow("a second comma in a discount") << ClassicField::discount << QStringList{"5", ",", "5", ",", "5"} << "5,5,5" << 5;
         QTest::newRow("discount above 100 refused") << ClassicField::discount << QStringList{"1", "0", "1"} << "10" << 2;
         QTest::newRow("discount of 100 taken") << ClassicField::discount << QStringList{"1", "0", "0"} << "100" << 3;
         QTest::newRow("discount 99,99 taken") << ClassicField::discount << QStringList{"9", "9", ",", "9", "9"} << "99,99" << 5;

@@ -199,7 +199,10 @@ private Q_SLOTS:
             QString asked;
             closeConfirming(*workspace, true, QStringLiteral("issued-document"), &asked);
             QCOMPARE(asked, QStringLiteral("O documento %1 foi emitido. Abrir para imprimir?").arg(newestDocument(sale)));
-            QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
+            // Sent again under its own id; the back end answered the repeat from its store.
+            const QList<FakeBackend::Request> sent = sale.requests(QStringLiteral("POS.Close"));
+            QCOMPARE(sent.size(), 2);
+            QCOMPARE(sent.last().comId, sent.first().comId);
             break;
         }
         case Review::customerNamedSessionEnded:

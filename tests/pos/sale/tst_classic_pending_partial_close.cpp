@@ -217,14 +217,15 @@ private Q_SLOTS:
         QVERIFY(PosCloseAttemptStore::outbox(sale.data()).all().isEmpty());
     }
 
-    // The partial close's answer never came: the sale screen shows at once what the ticket
-    // holds now (the lines a lost reply took with its document are gone), not what was asked.
+    // The partial close's answer never came, or its document could not be read back: the sale
+    // screen shows at once what the ticket holds now (the lines the document took are gone).
     void lostPartialCloseShowsWhatIsStillOpen_data()
     {
         QTest::addColumn<int>("lost");
         QTest::addColumn<QString>("left"); // of the closed line, on the screen
         QTest::newRow("reply lost: the document took one") << int(LostReply) << "1";
         QTest::newRow("request lost: nothing taken") << int(LostRequest) << "2";
+        QTest::newRow("acknowledged, its document unread") << int(DocumentUnread) << "1";
     }
 
     void lostPartialCloseShowsWhatIsStillOpen()
@@ -236,7 +237,10 @@ private Q_SLOTS:
         UnknownClose start = startWithUnknownClose(sale, pages, Loss(lost));
         QVERIFY(start.workspace);
         ClassicWorkspace &workspace = *start.workspace;
-        QCOMPARE(workspace.message().value_or(QString()), QString::fromUtf8(PosCloseUncertainException().what()));
+        QCOMPARE(workspace.message().value_or(QString()),
+                 lost == DocumentUnread ? QStringLiteral("Documento fechado, mas os dados fiscais definitivos ainda não "
+                                                         "estão disponíveis. Consulte o histórico antes de imprimir.")
+                                        : QString::fromUtf8(PosCloseUncertainException().what()));
         QCOMPARE(workspace.ticket().lines().first().descricao, start.closedLine);
         QCOMPARE(workspace.ticket().lines().first().quantidade, left);
         qint64 shown = 0;

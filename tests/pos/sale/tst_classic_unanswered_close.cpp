@@ -1,8 +1,11 @@
-// A whole close cut off by a restart before its answer (the document may be issued and paid)
-// is decided when its table next opens and again before the table is closed, whoever is signed
-// in: the back end is read again; issued, the cashier is told its document and offered the
-// print; not issued, it is offered as itself; sent again under its id it is issued once.
+// A whole close whose answer did not come (the document may be issued and paid) is settled by
+// the answer to its own request id: sent again exactly as first sent, right after the loss and
+// again when its table next opens or closes, whoever is signed in. The back end answers a
+// repeated id from its store, so the sale is issued once; the close stays kept until the cashier
+// has answered what the till said, and the same sale rung again on that table asks before a
+// second document, after a restart too.
 #include "pos/models/pos_numbers.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
@@ -20,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -42,12 +46,12 @@ private:
         return insert.exec() ? id : QString();
     }
 
-    // "Quick" on the counter; its answer is lost and the program stops before anything else.
+    // "Quick" on the counter; its answer is lost, the till is told by the answer to the same id
+    // sent again, and the program stops with that question up.
     static void closeCutOffByARestart(CloseSaleBackend &sale, std::unique_ptr<ClassicWorkspace> &workspace)
     {
         sale.loseCloseReply = true;
         QCoro::Task<void> close = workspace->newClose()->run(QStringLiteral("0"), true);
-        // The close was sent and its answer never came: the program ends there.
         QTRY_VERIFY(workspace->findChild<QMessageBox *>(QStringLiteral("issued-document-question")));
         workspace.reset();
         QVERIFY(awaitTask(std::move(close)).ok());
@@ -55,11 +59,19 @@ private:
     }
 
     // The question `name` the till asks, answered; its text, or nothing when it never came.
-    static QString answer(ClassicWorkspace &workspace, const QString &name, bool confirm)
+    static QString answer(ClassicWorkspace &workspace, const QString &name, bool confirm, int waitMs = 10000)
     {
+        // Only the box on the screen: one answered before may wait to be deleted.
         QPointer<QMessageBox> box;
-        if (!QTest::qWaitFor([&] { return (box = workspace.findChild<QMessageBox *>(name + QStringLiteral("-question"))); },
-                             10000)) {
+        const auto shown = [&] {
+            for (QMessageBox *candidate : workspace.findChildren<QMessageBox *>(name + QStringLiteral("-question"))) {
+                if (candidate->isVisible()) {
+                    box = candidate;
+                }
+            }
+            return !box.isNull();
+        };
+        if (!QTest::qWaitFor(shown, waitMs)) {
             return QString();
         }
         const QString asked = box->informativeText();
@@ -69,12 +81,48 @@ private:
     }
 
     // What the till says of a close found issued: its document, amount and time.
-    static QRegularExpression toldIssued(const QString &ticket, qint64 totalCents)
+    static QRegularExpression toldIssued(const QString &ticket, qint64 totalCents, const QString &type = QStringLiteral("FS"))
     {
-        return QRegularExpression(QStringLiteral("^O fecho do talão %1 desta mesa já foi feito: FS \\S+, %2, emitido às "
+        return QRegularExpression(QStringLiteral("^O fecho do talão %1 desta mesa já foi feito: %3 \\S+, %2, emitido às "
                                                  "\\d{1,2}:\\d{2}\\. Esta venda está paga: não a registe de novo\\.")
                                       .arg(QRegularExpression::escape(ticket),
-                                           QRegularExpression::escape(PosNumbers::formatCents(totalCents))));
+                                           QRegularExpression::escape(PosNumbers::formatCents(totalCents)), type));
+    }
+
+    static QRegularExpression askedAgain(qint64 totalCents)
+    {
+        return QRegularExpression(QStringLiteral("^Esta venda já foi emitida nesta mesa: FS \\S+, %1, às \\d{1,2}:\\d{2}\\.")
+                                      .arg(QRegularExpression::escape(PosNumbers::formatCents(totalCents))));
+    }
+
+    // The ids every POS.Close went under.
+    static QSet<QString> closeIds(const CloseSaleBackend &sale)
+    {
+        QSet<QString> ids;
+        for (const FakeBackend::Request &request : sale.requests(QStringLiteral("POS.Close"))) {
+            ids.insert(request.comId);
+        }
+        return ids;
+    }
+
+    static QString scalar(CloseSaleBackend &sale, const QString &sql)
+    {
+        QSqlQuery query(sale.sample->database());
+        return query.exec(sql) && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+    }
+
+    // The lines of `lines` rung again on the counter, as a new sale.
+    static bool ringAgain(CloseSaleBackend &sale, const QList<LinhaPos> &lines)
+    {
+        for (const LinhaPos &line : lines) {
+            if (!awaitTask(PosService::insertPOS(QStringLiteral("I"), sale.data(), QStringLiteral("0"), QStringLiteral("00"),
+                                                 qMax(1, int(PosNumbers::parseMoney(line.quantidade))), line.referencia,
+                                                 QStringLiteral("1.0")))
+                     .ok()) {
+                return false;
+            }
+        }
+        return true;
     }
 
 private Q_SLOTS:
@@ -82,8 +130,9 @@ private Q_SLOTS:
     void init() { resetSaleTestEnvironment(m_fakes, std::chrono::milliseconds(5)); }
     void cleanup() { ClassicCloseTimings::setForTesting(std::nullopt); }
 
-    // Issued and paid while its answer was lost: the table's next open, whoever signs in, reads
-    // the back end again and says so, with the document offered to print; nothing is sent again.
+    // Issued and paid while its answer was lost, the program stopped with the question up: the
+    // close is still kept; the table's next open, whoever signs in, sends it again under its id
+    // and says what its answer and the document read tell, with the print offered.
     void toldWhenTheTableOpens_data()
     {
         QTest::addColumn<QString>("cashier"); // who signs in after the restart; "" for the same one
@@ -107,7 +156,7 @@ private Q_SLOTS:
         const int issuedBefore = sale.issuedDocuments();
         closeCutOffByARestart(sale, workspace);
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1); // issued and paid, never seen
-        QVERIFY(sale.unansweredCloseId(ticket));
+        QVERIFY(sale.unansweredCloseId(ticket));            // told, not answered by the cashier
 
         sale.session = cashier.isEmpty() ? sale.backend.sampleSession(sale.company) : signInAs(sale, cashier);
         workspace = makeCloseWorkspace(sale, pages);
@@ -117,7 +166,7 @@ private Q_SLOTS:
 
         QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
+        QCOMPARE(closeIds(sale).size(), 1); // every try the same request
         // Its document, once, ready to print.
         QCOMPARE(pages.calls().previews.size(), 1);
         const PosInvoiceInput document = pages.calls().invoices.last();
@@ -126,17 +175,18 @@ private Q_SLOTS:
         QCOMPARE(document.total, PosNumbers::pointCents(total));
         QVERIFY(!sale.unansweredCloseId(ticket));
 
-        // Decided: the next open of the table asks nothing.
+        // Answered: the next open of the table asks nothing and sends nothing.
+        const qsizetype sent = sale.requests(QStringLiteral("POS.Close")).size();
         workspace = makeCloseWorkspace(sale, pages);
         QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
         QVERIFY(!workspace->findChild<QMessageBox *>(QStringLiteral("issued-document-question")));
-        QVERIFY(!workspace->findChild<QMessageBox *>(QStringLiteral("unanswered-close-question")));
+        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), sent);
     }
 
-    // The close never reached the back end (its ticket still open): offered as itself when the
-    // table opens; left, it stays kept and is offered again; sent again, it is issued once
-    // under its own id.
-    void offeredWhenNotIssued()
+    // The close never reached the back end and the back end cannot answer yet: each open of the
+    // table sends it again under its id and says, where the cashier looks, that it may be issued
+    // and stays kept; once answered it is issued once, under that id.
+    void keptWhileUnansweredThenIssuedOnce()
     {
         CloseSaleBackend sale;
         ScriptedClosePages pages;
@@ -148,44 +198,43 @@ private Q_SLOTS:
         sale.closeReply = QByteArray(); // an empty answer: nothing applied, nothing known
         QVERIFY(awaitTask(workspace->newClose()->run(QStringLiteral("0"), true)).ok());
         QTRY_VERIFY(!workspace->isBusy());
+        const QString maybe = QStringLiteral("O fecho do talão %1 desta mesa (%2, FS) foi enviado e a resposta não chegou: "
+                                             "pode já ter sido emitido.")
+                                  .arg(ticket, PosNumbers::formatCents(total));
+        QVERIFY2(workspace->message().value_or(QString()).startsWith(maybe), qPrintable(workspace->message().value_or(QString())));
+        QVERIFY(!pages.notices().isEmpty());
+        QVERIFY2(pages.notices().last().startsWith(maybe), qPrintable(pages.notices().last()));
         workspace.reset();
         WriteOutbox::closeForTesting();
-        sale.closeReply.reset();
         const std::optional<QString> comId = sale.unansweredCloseId(ticket);
         QVERIFY(comId);
 
-        for (int open = 0; open < 2; ++open) {
-            workspace = makeCloseWorkspace(sale, pages);
-            const QString asked = answer(*workspace, QStringLiteral("unanswered-close"), false);
-            QVERIFY2(asked.startsWith(QStringLiteral("O fecho do talão %1 desta mesa (%2, ")
-                                          .arg(ticket, PosNumbers::formatCents(total))),
-                     qPrintable(asked));
-            QTRY_VERIFY(!workspace->isBusy());
-            QCOMPARE(sale.unansweredCloseId(ticket), comId);
-            workspace.reset();
-        }
-        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
-
         workspace = makeCloseWorkspace(sale, pages);
-        QVERIFY(!answer(*workspace, QStringLiteral("unanswered-close"), true).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
-        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QVERIFY2(workspace->message().value_or(QString()).startsWith(maybe), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(sale.unansweredCloseId(ticket), comId);
+        QCOMPARE(sale.issuedDocuments(), issuedBefore);
+        workspace.reset();
+
+        sale.closeReply.reset();
+        workspace = makeCloseWorkspace(sale, pages);
+        QVERIFY2(toldIssued(ticket, total).match(answer(*workspace, QStringLiteral("issued-document"), true)).hasMatch(),
+                 "not told issued");
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        const QList<FakeBackend::Request> sent = sale.requests(QStringLiteral("POS.Close"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.last().comId, *comId);
+        QCOMPARE(closeIds(sale), QSet<QString>{*comId});
         QCOMPARE(pages.calls().previews.size(), 1);
         QVERIFY(!sale.unansweredCloseId(ticket));
     }
 
     // Another till had the table open when the close was cut off; its cashier rings the same
-    // sale again and closes: the kept close is decided first, the cashier told the document
-    // was issued; closing the same sale again asks once more, and only "Emitir outro" issues a
-    // second document.
+    // sale again and closes: the kept close is answered first, the cashier told the document;
+    // then every close of the same sale there asks, Cancelar issuing nothing however often it is
+    // pressed, and only "Emitir outro" issues a second document.
     void theSameSaleRungAgainIsToldBeforeASecondDocument_data()
     {
         QTest::addColumn<bool>("issueAnother");
-        QTest::newRow("Cancelar: one document") << false;
+        QTest::newRow("Cancelar, Fechar twice: one document") << false;
         QTest::newRow("Emitir outro: the cashier's own second") << true;
     }
 
@@ -205,12 +254,7 @@ private Q_SLOTS:
         closeCutOffByARestart(sale, workspace);
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
 
-        for (const LinhaPos &line : lines) {
-            QVERIFY(awaitTask(PosService::insertPOS(QStringLiteral("I"), sale.data(), QStringLiteral("0"),
-                                                    QStringLiteral("00"), qMax(1, int(PosNumbers::parseMoney(line.quantidade))),
-                                                    line.referencia, QStringLiteral("1.0")))
-                        .ok());
-        }
+        QVERIFY(ringAgain(sale, lines));
         QVERIFY(awaitTask(other->ticket().read()).ok());
         QVERIFY(other->ticket().talao() != ticket);
         QCOMPARE(other->ticket().lines().size(), lines.size());
@@ -221,21 +265,197 @@ private Q_SLOTS:
         QVERIFY2(toldIssued(ticket, total).match(told).hasMatch(), qPrintable(told));
         QTRY_VERIFY(!other->isBusy());
         QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
-        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), 1);
         QVERIFY(!sale.unansweredCloseId(ticket));
 
-        // Told, the cashier closes the same sale again: asked once more, naming the document.
-        QCoro::Task<void> again = other->newClose()->run(QStringLiteral("0"), true);
-        const QString asked = answer(*other, QStringLiteral("issued-again"), issueAnother);
-        QVERIFY(awaitTask(std::move(again)).ok());
-        QVERIFY2(QRegularExpression(QStringLiteral("^Esta venda já foi emitida nesta mesa: FS \\S+, %1, às \\d{1,2}:\\d{2}\\.")
-                                        .arg(QRegularExpression::escape(PosNumbers::formatCents(total))))
-                     .match(asked)
-                     .hasMatch(),
-                 qPrintable(asked));
-        QTRY_VERIFY(!other->isBusy());
+        // Told, the cashier closes the same sale again: asked at every close, naming the document.
+        for (int press = 0; press < (issueAnother ? 1 : 3); ++press) {
+            QCoro::Task<void> again = other->newClose()->run(QStringLiteral("0"), true);
+            const QString asked = answer(*other, QStringLiteral("issued-again"), issueAnother);
+            QVERIFY(awaitTask(std::move(again)).ok());
+            QVERIFY2(askedAgain(total).match(asked).hasMatch(), qPrintable(asked));
+            QTRY_VERIFY(!other->isBusy());
+        }
         QCOMPARE(sale.issuedDocuments(), issuedBefore + (issueAnother ? 2 : 1));
-        QCOMPARE(sale.requests(QStringLiteral("POS.Close")).size(), issueAnother ? 2 : 1);
+    }
+
+    // The program stopped while "…já foi feito…" was up: started again, the table asks again
+    // (the close is still kept); answered, the till keeps what it said across a further restart,
+    // so the same sale rung there asks before a second document, and Cancelar then Fechar twice
+    // issue nothing.
+    void whatWasToldOutlivesARestart()
+    {
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        const QString ticket = workspace->ticket().talao();
+        const QList<LinhaPos> lines = workspace->ticket().lines();
+        const qint64 total = workspace->ticket().totalCents().value_or(0);
+        const int issuedBefore = sale.issuedDocuments();
+        closeCutOffByARestart(sale, workspace);
+
+        workspace = makeCloseWorkspace(sale, pages);
+        QTRY_VERIFY(workspace->findChild<QMessageBox *>(QStringLiteral("issued-document-question")));
+        workspace.reset(); // killed with "…já foi feito…" up
+        WriteOutbox::closeForTesting();
+        QVERIFY(sale.unansweredCloseId(ticket));
+
+        workspace = makeCloseWorkspace(sale, pages);
+        QVERIFY2(toldIssued(ticket, total).match(answer(*workspace, QStringLiteral("issued-document"), false)).hasMatch(),
+                 "not asked again after the restart");
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QVERIFY(!sale.unansweredCloseId(ticket));
+        workspace.reset();
+        WriteOutbox::closeForTesting();
+
+        QVERIFY(ringAgain(sale, lines));
+        workspace = makeCloseWorkspace(sale, pages);
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QCOMPARE(workspace->ticket().lines().size(), lines.size());
+        for (int press = 0; press < 3; ++press) {
+            QCoro::Task<void> again = workspace->newClose()->run(QStringLiteral("0"), true);
+            const QString asked = answer(*workspace, QStringLiteral("issued-again"), false);
+            QVERIFY(awaitTask(std::move(again)).ok());
+            QVERIFY2(askedAgain(total).match(asked).hasMatch(), qPrintable(asked));
+            QTRY_VERIFY(!workspace->isBusy());
+        }
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+
+        // Another sale on that table is no repeat: it closes with no question.
+        QVERIFY(awaitTask(PosService::insertPOS(QStringLiteral("I"), sale.data(), QStringLiteral("0"), QStringLiteral("00"),
+                                                1, lines.first().referencia, QStringLiteral("1.0")))
+                    .ok());
+        QVERIFY(awaitTask(workspace->ticket().read()).ok());
+        QVERIFY(awaitTask(workspace->newClose()->run(QStringLiteral("0"), true)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 2);
+    }
+
+    // What comes back is not the service's answer (a 200 page of a proxy) or the answer to the
+    // resend is lost again: no answer either way. The page: the same request goes again and its
+    // answer settles it. Lost again: the cashier is told it may be issued, never that the sale
+    // is open, and the screen shows the table as the back end holds it.
+    void aPageOrALostResendIsNoAnswer_data()
+    {
+        QTest::addColumn<bool>("page");
+        QTest::newRow("a 200 HTML page") << true;
+        QTest::newRow("the resend's answer lost again") << false;
+    }
+
+    void aPageOrALostResendIsNoAnswer()
+    {
+        QFETCH(bool, page);
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        const QString ticket = workspace->ticket().talao();
+        const qint64 total = workspace->ticket().totalCents().value_or(0);
+        const int issuedBefore = sale.issuedDocuments();
+        if (page) {
+            sale.nextCloseAnsweredBy = FakeBackend::Reply{200, "<html><body>Service busy</body></html>", "text/html"};
+        } else {
+            sale.loseCloseReply = true;
+            sale.closeRepliesLostAfter = 1;
+        }
+        QCoro::Task<void> close = workspace->newClose()->run(QStringLiteral("0"), true);
+        const QString told = answer(*workspace, QStringLiteral("issued-document"), true, page ? 10000 : 1500);
+        QVERIFY(awaitTask(std::move(close)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QCOMPARE(sale.issuedDocuments(), issuedBefore + 1);
+        QCOMPARE(closeIds(sale).size(), 1);
+        if (page) {
+            QVERIFY2(told.startsWith(QStringLiteral("O documento FS ")), qPrintable(told));
+            QCOMPARE(pages.calls().previews.size(), 1);
+            QVERIFY(!sale.unansweredCloseId(ticket));
+            return;
+        }
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+        const QString said = workspace->message().value_or(QString());
+        QVERIFY2(said.startsWith(QStringLiteral("O fecho do talão %1 desta mesa (%2, FS) foi enviado e a resposta não chegou: "
+                                                "pode já ter sido emitido.")
+                                     .arg(ticket, PosNumbers::formatCents(total))),
+                 qPrintable(said));
+        QVERIFY(workspace->ticket().ticketLines().isEmpty()); // the table as it is: closed
+        QVERIFY(sale.unansweredCloseId(ticket));
+    }
+
+    // The document of a ticket issued beyond the latest fifty documents of the company: the
+    // answer to the kept close's id tells, whatever the history lists; the table closes again.
+    void aKeptCloseBeyondTheLatestFiftyDocumentsIsSettled()
+    {
+        CloseSaleBackend sale;
+        ScriptedClosePages pages;
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        const QString ticket = workspace->ticket().talao();
+        const QList<LinhaPos> lines = workspace->ticket().lines();
+        const qint64 total = workspace->ticket().totalCents().value_or(0);
+        closeCutOffByARestart(sale, workspace);
+        QVERIFY(sale.unansweredCloseId(ticket));
+
+        // 51 documents issued since by other tills of the company.
+        QSqlQuery insert(sale.sample->database());
+        for (int i = 0; i < 51; ++i) {
+            insert.prepare(QStringLiteral("INSERT INTO documents (company, ticket, document_type, series, number, issued_at, "
+                                          "atcud, hash, qr, customer_name, customer_tax_id, email, net_cents, tax_cents, "
+                                          "total_cents, payment_type, source_reference, reason, discount_cents) "
+                                          "VALUES ('x', 901, 'FS', 'B', ?, '2026-12-18 12:00:00', 'X-1', 'h', '', '', '', '', "
+                                          "100, 23, 123, 'N', '', '', 0)"));
+            insert.addBindValue(1000 + i);
+            QVERIFY(insert.exec());
+        }
+
+        workspace = makeCloseWorkspace(sale, pages);
+        const QString told = answer(*workspace, QStringLiteral("issued-document"), false);
+        QVERIFY2(toldIssued(ticket, total).match(told).hasMatch(), qPrintable(told));
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QVERIFY(!sale.unansweredCloseId(ticket));
+
+        // A new sale on the table closes: asked as the same sale, issued on "Emitir outro".
+        QVERIFY(ringAgain(sale, lines));
+        QVERIFY(awaitTask(workspace->ticket().read()).ok());
+        const int issuedBefore = sale.issuedDocuments();
+        QCoro::Task<void> next = workspace->newClose()->run(QStringLiteral("0"), true);
+        QVERIFY(!answer(*workspace, QStringLiteral("issued-again"), true).isEmpty());
+        QVERIFY(awaitTask(std::move(next)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(sale.issuedDocuments() - issuedBefore, 1);
+    }
+
+    // A table preview (VM) issued for the ticket, then its close lost on its way: the preview is
+    // not the close. The kept close goes again under its id and the document told is the close's.
+    void aTablePreviewIsNotTheClose()
+    {
+        CloseSaleBackend sale;
+        sale.useDocumentType(QStringLiteral("VB"));
+        ScriptedClosePages pages;
+        std::unique_ptr<ClassicWorkspace> workspace = startedCloseWorkspace(sale, pages);
+        QVERIFY(workspace);
+        const QString ticket = workspace->ticket().talao();
+        const qint64 total = workspace->ticket().totalCents().value_or(0);
+        QVERIFY(awaitTask(PosService::closePOS(QStringLiteral("0"), QString(), sale.data(), QStringLiteral("VM"), QString(),
+                                               QString(), QString(), QString(), QStringLiteral("CC"), QString(), QString(),
+                                               QStringLiteral("A"), ticket))
+                    .ok());
+        sale.closeReply = QByteArray(); // the close lost on its way
+        QVERIFY(awaitTask(workspace->newClose()->run(QStringLiteral("0"), true)).ok());
+        QTRY_VERIFY(!workspace->isBusy());
+        workspace.reset();
+        WriteOutbox::closeForTesting();
+        sale.closeReply.reset();
+        QVERIFY(sale.unansweredCloseId(ticket));
+        QCOMPARE(scalar(sale, QStringLiteral("SELECT COUNT(*) FROM documents WHERE ticket = %1 AND document_type = 'VB'").arg(ticket)),
+                 QStringLiteral("0"));
+
+        workspace = makeCloseWorkspace(sale, pages);
+        const QString told = answer(*workspace, QStringLiteral("issued-document"), false);
+        QVERIFY2(toldIssued(ticket, total, QStringLiteral("VB")).match(told).hasMatch(), qPrintable(told));
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isBusy(), 10000);
+        QCOMPARE(scalar(sale, QStringLiteral("SELECT COUNT(*) FROM documents WHERE ticket = %1 AND document_type = 'VB'").arg(ticket)),
+                 QStringLiteral("1"));
+        QVERIFY(!sale.unansweredCloseId(ticket));
     }
 };
 

@@ -397,6 +397,8 @@ private Q_SLOTS:
         auto workspace = startedCloseWorkspace(sale, pages);
         QVERIFY(workspace);
         sale.backend.clearRequests();
+        const QString previewed = workspace->ticket().talao();
+        const qsizetype lines = workspace->ticket().ticketLines().size();
 
         closeSale(*workspace, false);
         QTRY_VERIFY(!workspace->isBusy());
@@ -409,11 +411,18 @@ private Q_SLOTS:
         QCOMPARE(field(close, "Amount"), QStringLiteral("0"));
         QCOMPARE(field(close, "Payment_Type"), QStringLiteral("CC"));
         QCOMPARE(field(close, "Serie"), QStringLiteral("A"));
-        // The sample issues a whole document, so no copy stays on the table.
-        QCOMPARE(*workspace->message(),
-                 QStringLiteral("A visualização foi emitida, mas não foi possível confirmar a cópia aberta "
-                                "na mesa. Consulte o histórico antes de repetir."));
-        QVERIFY(pages.calls().previews.isEmpty());
+        // A preview, not a sale: the table's "Consulta de mesa", and a copy of the ticket open on
+        // the table to go on with.
+        QVERIFY2(!workspace->message(), qPrintable(workspace->message().value_or(QString())));
+        QCOMPARE(pages.calls().previews.size(), 1);
+        QVERIFY(!workspace->ticket().talao().isEmpty());
+        QVERIFY(workspace->ticket().talao() != previewed);
+        QCOMPARE(workspace->ticket().ticketLines().size(), lines);
+        QSqlQuery issued(sale.sample->database());
+        QVERIFY(issued.exec(QStringLiteral("SELECT group_concat(document_type, ',') FROM documents WHERE ticket = %1")
+                                .arg(previewed)));
+        QVERIFY(issued.next());
+        QCOMPARE(issued.value(0).toString(), QStringLiteral("VM"));
     }
 
     void changedTicketReopensThePaymentPage()
@@ -578,7 +587,11 @@ private Q_SLOTS:
         QTest::newRow("fault") << QByteArray("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>boom</faultstring>"
                                              "</soap:Fault>")
                                << QStringLiteral("Erro do servidor ao fechar o documento.");
-        QTest::newRow("empty") << QByteArray() << QStringLiteral("Não foi possível confirmar o fecho do documento.");
+        // No answer, not a refusal: sent again as it was, still unanswered, it may be issued.
+        QTest::newRow("empty") << QByteArray()
+                               << QStringLiteral("O fecho do talão 1001 desta mesa (2,90, FS) foi enviado e a resposta não "
+                                                 "chegou: pode já ter sido emitido. Fica guardado neste computador e é enviado "
+                                                 "de novo, tal como foi pedido, no próximo fecho desta mesa.");
     }
 
     void refusedCloseShowsItsReason()

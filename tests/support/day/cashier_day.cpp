@@ -11,6 +11,7 @@
 #include "pos/history/pos_history_screen.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/models/pos_partial_close_line.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/sale/classic_article_button.h"
 #include "pos/sale/classic_pos_screen.h"
 #include "pos/sale/classic_workspace.h"
@@ -581,6 +582,10 @@ QString CashierDay::close(int index, const CashierSale &sale)
                 break;
             }
         }
+        if (!partial && attempt == 0 && sale.keptFault == KeptCloseFault::pageForAnswer) {
+            m_backend.nextCloseAnsweredBy = FakeBackend::Reply{200, "<html><body>Servi&ccedil;o ocupado</body></html>",
+                                                               "text/html"};
+        }
         previews = partial ? m_pages.calls().previews.size() : previews;
         const bool readBackFails = partial && sale.keptFault == KeptCloseFault::partialReadBackFails;
         m_backend.fiscalIdentityFromRead = readBackFails ? 0 : 1;
@@ -614,6 +619,11 @@ QString CashierDay::close(int index, const CashierSale &sale)
     }
     if (partialPending) {
         return QStringLiteral("the line closed apart was never seen issued");
+    }
+    m_backend.nextCloseAnsweredBy.reset();
+    if (sale.keptFault == KeptCloseFault::pageForAnswer
+        && !PosCloseAttemptStore::outbox(m_backend.data()).all(PosCloseAttemptStore::wholeAction).isEmpty()) {
+        return QStringLiteral("the close answered by a page stays kept after its document was shown");
     }
     seenIssued(index, previews);
     return {};

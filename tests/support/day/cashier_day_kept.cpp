@@ -4,10 +4,12 @@
 #include "cashier_day.h"
 
 #include "await_task.h"
+#include "close_sale_workspace.h"
 
 #include "core/client/write_outbox.h"
 #include "core/texts/pos_text.h"
 #include "platform/ui/snack_bar.h"
+#include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/sale/classic_ticket.h"
 #include "pos/sale/classic_workspace.h"
 #include "pos/sale/close/classic_sale_close.h"
@@ -19,7 +21,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -70,6 +74,8 @@ void CashierDayPlan::drawKeptFaults(QList<CashierSale> &day, quint32 seed)
             sale.keptFault = KeptCloseFault::outboxUnreadable;
         } else if (drawn == 3 && plain) {
             sale.keptFault = KeptCloseFault::outboxCannotKeep;
+        } else if (drawn == 4 && plain && !sale.partialFirst) {
+            sale.keptFault = KeptCloseFault::pageForAnswer;
         }
     }
 }
@@ -80,13 +86,16 @@ const char *CashierDayPlan::keptFaultName(KeptCloseFault fault)
     case KeptCloseFault::none:
         return "nothing kept goes wrong";
     case KeptCloseFault::cancelledAndRungAgain:
-        return "the close's answer lost and the program stopped; what the table asks cancelled, the sale rung again";
+        return "the close's answer lost and the program stopped; 51 newer documents; stopped again with \"…já foi feito…\" "
+               "up; what the table asks cancelled, the sale rung again and closed twice, \"Emitir outro\" cancelled";
     case KeptCloseFault::partialReadBackFails:
         return "the first line closed apart acknowledged, its document never read back";
     case KeptCloseFault::outboxUnreadable:
         return "the outbox file made unreadable before the sale";
     case KeptCloseFault::outboxCannotKeep:
         return "the data folder cannot hold the outbox during the sale";
+    case KeptCloseFault::pageForAnswer:
+        return "the close applied and a 200 HTML page back in place of its answer";
     }
     return "";
 }
@@ -174,11 +183,66 @@ QString CashierDay::closeCutOffThenRungAgain(int index, const CashierSale &sale)
         return QStringLiteral("the close whose answer was lost never asked about its document; the screen says: %1")
             .arg(m_workspace->message().value_or(QString()));
     }
-    // The program stops with the question up, and starts again.
+    // The program stops with the question up.
     m_workspace = nullptr;
     m_tills.at(std::size_t(sale.place)).reset();
     keptWaitFor([&] { return close.isReady(); }, m_options.waitMs);
     WriteOutbox::closeForTesting();
+
+    // Other tills of the company issue more than fifty documents before the table opens again.
+    QList<qint64> others;
+    {
+        QSqlQuery insert(m_backend.sample->database());
+        for (int i = 0; i < 51; ++i) {
+            insert.prepare(QStringLiteral("INSERT INTO documents (company, ticket, document_type, series, number, issued_at, "
+                                          "atcud, hash, qr, customer_name, customer_tax_id, email, net_cents, tax_cents, "
+                                          "total_cents, payment_type, source_reference, reason, discount_cents) "
+                                          "VALUES (?, 999999, 'FS', 'Z', ?, '2026-12-18 12:00:00', 'X-1', 'h', '', '', '', '', "
+                                          "100, 23, 123, 'N', '', '', 0)"));
+            insert.addBindValue(m_backend.company);
+            insert.addBindValue(9000 + i);
+            if (!insert.exec()) {
+                return QStringLiteral("the other tills' documents could not be added");
+            }
+            others.append(insert.lastInsertId().toLongLong());
+        }
+    }
+    const auto removeOthers = [this, others] {
+        QSqlQuery remove(m_backend.sample->database());
+        for (const qint64 id : others) {
+            remove.prepare(QStringLiteral("DELETE FROM documents WHERE id = ?"));
+            remove.addBindValue(id);
+            remove.exec();
+        }
+    };
+
+    // Started again, the program stops once more while the table's open says "…já foi feito…".
+    if (sale.place != CashierPlace::orderCard) {
+        std::unique_ptr<ClassicWorkspace> again = makeCloseWorkspace(m_backend, m_pages, terminalOf(sale.place));
+        std::optional<QCoro::Task<void>> choosing;
+        if (sale.place == CashierPlace::table) {
+            ClassicWorkspace *started = again.get();
+            keptWaitFor([started] { return !started->isBusy() && !started->terminal().categories().isEmpty(); },
+                        m_options.waitMs);
+            m_pages.answerPosition(sale.position);
+            choosing = again->choosePosition();
+        }
+        QPointer<ClassicWorkspace> reopened = again.get();
+        const bool toldAgain = keptWaitFor(
+            [&] { return keptVisibleBox(reopened, QStringLiteral("issued-document-question")) != nullptr; }, m_options.waitMs);
+        const QString first = toldAgain ? keptVisibleBox(reopened, QStringLiteral("issued-document-question"))->informativeText()
+                                        : QString();
+        again.reset();
+        if (choosing) {
+            keptWaitFor([&] { return choosing->isReady(); }, m_options.waitMs);
+        }
+        WriteOutbox::closeForTesting();
+        if (!first.contains(QStringLiteral("já foi feito"))) {
+            removeOthers();
+            return QStringLiteral("started again, the table's open did not say the lost close was issued; it said: %1")
+                .arg(first);
+        }
+    }
 
     QString said;
     QString asking;
@@ -198,8 +262,12 @@ QString CashierDay::closeCutOffThenRungAgain(int index, const CashierSale &sale)
     cancelling.start();
     const QString opened = open(sale.place, sale.position);
     cancelling.stop();
+    removeOthers();
     if (!opened.isEmpty()) {
         return opened;
+    }
+    if (!PosCloseAttemptStore::outbox(m_backend.data()).all(PosCloseAttemptStore::wholeAction).isEmpty()) {
+        return QStringLiteral("the close the cashier was told of stays kept");
     }
     // Issued with its answer lost: the table's open must say so before anything is rung again.
     static const QRegularExpression told(QStringLiteral("já foi feito: (\\S+ \\S+/\\d+), "));
@@ -216,6 +284,35 @@ QString CashierDay::closeCutOffThenRungAgain(int index, const CashierSale &sale)
     }
     if (QString failure = completeTaps(sale); !failure.isEmpty()) {
         return QStringLiteral("rung again: %1").arg(failure);
+    }
+    // Closed twice, each time "Emitir outro documento?" cancelled: nothing is issued.
+    const int documentsBefore = m_backend.issuedDocuments();
+    for (int press = 0; press < 2; ++press) {
+        QPointer<ClassicWorkspace> till = m_workspace;
+        QCoro::Task<void> again = till->newClose()->run(QStringLiteral("0"), true);
+        QString askedAgain;
+        keptWaitFor(
+            [&] {
+                if (QMessageBox *box = keptVisibleBox(till, QStringLiteral("issued-again-question"))) {
+                    askedAgain = box->informativeText();
+                    if (auto *cancel = box->findChild<QPushButton *>(QStringLiteral("issued-again-cancel"))) {
+                        cancel->click();
+                    }
+                }
+                return again.isReady();
+            },
+            2 * m_options.waitMs);
+        if (!again.isReady() || !idle()) {
+            return QStringLiteral("closing the sale rung again never ended");
+        }
+        if (m_backend.issuedDocuments() != documentsBefore) {
+            return QStringLiteral("the sale told as issued was issued again on close %1 (asked: \"%2\")")
+                .arg(press + 1)
+                .arg(askedAgain);
+        }
+        if (askedAgain.isEmpty()) {
+            return QStringLiteral("closing the sale rung again asked nothing on close %1").arg(press + 1);
+        }
     }
     if (!awaitTask(m_workspace->ticket().removeAllLines()).ok() || !idle()) {
         return QStringLiteral("the sale rung again could not be taken off");

@@ -38,8 +38,11 @@ enum class CopyFault {
 // own (cashier_day_kept.cpp).
 enum class KeptCloseFault {
     none,
-    // The whole close's answer lost and the program stopped with its question up; started
-    // again, the cashier cancels what the table's open asks and rings the same sale again.
+    // The whole close's answer lost and the program stopped with its question up; 51 newer
+    // documents issued by other tills meanwhile; started again, the program stops once more
+    // with "…já foi feito…" up; started again, the cashier cancels what the table's open asks,
+    // rings the same sale again, closes it twice cancelling "Emitir outro documento?" each time,
+    // and takes it off.
     cancelledAndRungAgain,
     // The first line closed apart is acknowledged, but its document never reads back.
     partialReadBackFails,
@@ -47,6 +50,9 @@ enum class KeptCloseFault {
     outboxUnreadable,
     // The data folder cannot hold the outbox during the sale.
     outboxCannotKeep,
+    // The whole close applied, and a page that is not the service's answer (a proxy's 200 HTML
+    // page) comes back in place of its answer.
+    pageForAnswer,
 };
 
 enum class CashierPlace { counter, table, orderCard };

@@ -55,8 +55,14 @@ CloseSaleBackend::CloseSaleBackend(const QString &companyCode)
             return PosBackendFixture::mobReply(okRow(request));
         }
         FakeBackend::Reply reply = sample->handle(request);
-        if (loseCloseReply) {
+        if (nextCloseAnsweredBy) {
+            reply = *nextCloseAnsweredBy;
+            nextCloseAnsweredBy.reset();
+        } else if (loseCloseReply) {
             loseCloseReply = false;
+            reply.drop = true;
+        } else if (closeRepliesLostAfter > 0) {
+            --closeRepliesLostAfter;
             reply.drop = true;
         }
         return reply;

@@ -53,6 +53,10 @@ public:
     QByteArray partialCloseReplyExtra;
     // The next POS.Close takes effect but its answer is lost.
     bool loseCloseReply = false;
+    // So many more POS.Close take effect, each answer lost (a resend lost again).
+    int closeRepliesLostAfter = 0;
+    // The next POS.Close takes effect and this page comes back in place of its answer.
+    std::optional<FakeBackend::Reply> nextCloseAnsweredBy;
 
     explicit CloseSaleBackend(const QString &companyCode = QStringLiteral("x"));
 

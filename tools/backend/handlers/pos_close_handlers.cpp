@@ -94,13 +94,45 @@ void requireCoveringPayments(const HandlerContext &context, qint64 ticket, const
     }
 }
 
-// Issues the ticket's document; a fiscal document closes the ticket.
+// A table preview is asked as a close under the shop's sale type, nothing paid, on account.
+bool tablePreview(const HandlerContext &context, const Issue &issue)
+{
+    static const QStringList previewed{QStringLiteral("VB"), QStringLiteral("VR"), QStringLiteral("CF"),
+                                       QStringLiteral("CFE")};
+    return previewed.contains(issue.documentType) && issue.paymentType.toUpper() == u"CC"
+        && cents(context.field(QStringLiteral("Amount"))).value_or(-1) == 0;
+}
+
+// Issues the ticket's document; a fiscal document closes the ticket. A table preview issues
+// the table's "Consulta de mesa" (no sale, nothing paid) on the ticket, which leaves the table,
+// and opens a copy of it there to go on with.
 SoapReply posClose(HandlerContext &context)
 {
     const qint64 ticket = requireTicket(context, context.field(QStringLiteral("Query")), true);
-    const Issue issue = issueFromRequest(context, ticket);
+    Issue issue = issueFromRequest(context, ticket);
+    const bool preview = tablePreview(context, issue);
+    if (preview) {
+        issue.documentType = QStringLiteral("VM");
+    }
     requireCoveringPayments(context, ticket, issue);
     const qint64 document = issueDocument(context, issue);
+    if (preview) {
+        const qint64 copy =
+            context
+                .exec(QStringLiteral("INSERT INTO tickets (company, table_no, document_type, status, opened_at, entity, "
+                                     "tax_id, name, email, discount, discount_cents) SELECT company, table_no, document_type, "
+                                     "'A', opened_at, entity, tax_id, name, email, discount, discount_cents FROM tickets "
+                                     "WHERE id = ?"),
+                      {ticket})
+                .lastInsertId()
+                .toLongLong();
+        context.exec(QStringLiteral("INSERT INTO ticket_lines (ticket, line_no, reference, description, quantity, unit_cents, "
+                                    "tax_rate, discount, exemption, line_discount, taken_quantity, taken_cents) SELECT ?, "
+                                    "line_no, reference, description, quantity, unit_cents, tax_rate, discount, exemption, "
+                                    "line_discount, taken_quantity, taken_cents FROM ticket_lines WHERE ticket = ? ORDER BY id"),
+                     {copy, ticket});
+        context.exec(QStringLiteral("UPDATE tickets SET status = 'F' WHERE id = ?"), {ticket});
+    }
     return ack(context, {{QStringLiteral("Talao"), QString::number(ticket)},
                          {QStringLiteral("Documento"), QString::number(document)},
                          {QStringLiteral("Numero_Documento"), documentNumber(context, document)}});

@@ -180,6 +180,8 @@ SoapReply posInsert(HandlerContext &context)
         const std::optional<qint64> ticket = openTicket(context, table);
         if (ticket) {
             context.exec(QStringLiteral("DELETE FROM ticket_lines WHERE ticket = ?"), {*ticket});
+            // The general discount was given to those lines: the next sale starts without it.
+            context.exec(QStringLiteral("UPDATE tickets SET discount = 0, discount_cents = 0 WHERE id = ?"), {*ticket});
         }
         return ack(context, {{QStringLiteral("Talao"), ticket ? QString::number(*ticket) : QString()}});
     }

@@ -6,11 +6,12 @@
 
 namespace {
 
-// Value and discount keep one "," and at most two decimals: "1,2,3" is "1,23", ",5" is "0,5".
+// Value and discount keep at most two decimals, ",5" is "0,5"; a text with a second "," stays as
+// typed ("12,3,4"), which is no number and is refused where it is used, never read as 12,34.
 QString normalised(const QString &text)
 {
     const int comma = text.indexOf(u',');
-    if (comma < 0) {
+    if (comma < 0 || text.count(u',') > 1) {
         return text;
     }
     QString whole = text.left(comma);
@@ -53,7 +54,8 @@ QString ClassicKeypad::withDigit(ClassicField field, const QString &text, QChar 
         current.clear();
     }
     const int comma = current.indexOf(u',');
-    if (current.size() >= maxDigits || (comma >= 0 && current.size() - comma - 1 >= maxDecimals)) {
+    const bool asTyped = current.count(u',') > 1;
+    if (current.size() >= maxDigits || (!asTyped && comma >= 0 && current.size() - comma - 1 >= maxDecimals)) {
         *accepted = false;
         return text;
     }
@@ -74,9 +76,10 @@ void ClassicKeypad::press(const QString &key)
     } else if (key == u"backspace") {
         next = current.left(current.size() - 1);
     } else if (key == u",") {
-        if (m_active == ClassicField::reference || current.contains(u',')) {
+        if (m_active == ClassicField::reference) {
             return;
         }
+        // A second comma is shown as typed: the entry is then refused, never read otherwise.
         next = current.isEmpty() ? QStringLiteral("0,") : current + u',';
     } else if (key.size() == 1 && key.at(0) >= u'0' && key.at(0) <= u'9') {
         bool accepted = false;

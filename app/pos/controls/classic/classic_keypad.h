@@ -8,7 +8,8 @@
 
 #include <array>
 
-// The entry model of the sale keypad: four texts with "," as the decimal mark, the active field
+// The entry model of the sale keypad: four texts with "," as the decimal mark (a second "," kept
+// as typed, so that the entry is refused rather than read as another number), the active field
 // and the field the multiplication key returns to. Every accepted change emits changed() once;
 // a refused key emits nothing.
 class APP_EXPORT ClassicKeypad : public QObject

@@ -6,6 +6,9 @@
 #include "pos/protocol/close/pos_close_uncertain_exception.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDebug>
 #include <QSet>
 
@@ -320,4 +323,81 @@ QList<PosCloseAttemptStore::Pending> PosCloseAttemptStore::unansweredWholeCloses
         }
     }
     return found;
+}
+
+QList<PosCloseAttemptStore::Pending> PosCloseAttemptStore::unansweredPartialCloses(const GlobalData &session)
+{
+    QList<Pending> found;
+    for (const OutboxWrite &row : outbox(session).all(partialAction)) {
+        try {
+            const PosCloseAttemptRecord record = PosCloseAttemptRecord::read(row.request);
+            if (!record.request.isEmpty() && row.stamp.isEmpty()) {
+                found.append(Pending{record.comId, record.request});
+            }
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("pending close: unreadable record:") << e.what();
+        }
+    }
+    return found;
+}
+
+namespace {
+QString toldRecord(const QString &table)
+{
+    return QStringLiteral("Table/") + table;
+}
+} // namespace
+
+void PosCloseAttemptStore::keepTold(const GlobalData &session, const Told &told)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("table"), told.table);
+    object.insert(QStringLiteral("document"), told.document);
+    object.insert(QStringLiteral("amount"), told.amount);
+    object.insert(QStringLiteral("time"), told.time);
+    object.insert(QStringLiteral("sale"), QJsonArray::fromStringList(told.sale));
+    object.insert(QStringLiteral("partial"), told.partial);
+    object.insert(QStringLiteral("rest"), QJsonArray::fromStringList(told.rest));
+    OutboxWrite row;
+    row.record = toldRecord(told.table);
+    row.action = toldAction;
+    // One per table: a newer one takes the older one's place.
+    row.comId = QStringLiteral("told|") + told.table;
+    row.request = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    if (outbox(session).keep(row) != WriteOutbox::Kept::kept) {
+        qWarning().noquote() << QStringLiteral("told close: not kept");
+    }
+}
+
+std::optional<PosCloseAttemptStore::Told> PosCloseAttemptStore::told(const GlobalData &session, const QString &table)
+{
+    const std::optional<OutboxWrite> row = outbox(session).forRecord(toldAction, toldRecord(table));
+    if (!row) {
+        return std::nullopt;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(row->request.toUtf8()).object();
+    if (object.value(QStringLiteral("table")).toString() != table) {
+        return std::nullopt;
+    }
+    Told told;
+    told.table = table;
+    told.document = object.value(QStringLiteral("document")).toString();
+    told.amount = object.value(QStringLiteral("amount")).toString();
+    told.time = object.value(QStringLiteral("time")).toString();
+    for (const QJsonValue &unit : object.value(QStringLiteral("sale")).toArray()) {
+        told.sale.append(unit.toString());
+    }
+    told.partial = object.value(QStringLiteral("partial")).toBool();
+    for (const QJsonValue &unit : object.value(QStringLiteral("rest")).toArray()) {
+        told.rest.append(unit.toString());
+    }
+    return told;
+}
+
+void PosCloseAttemptStore::forgetTold(const GlobalData &session, const QString &table)
+{
+    const WriteOutbox box = outbox(session);
+    if (const std::optional<OutboxWrite> row = box.forRecord(toldAction, toldRecord(table))) {
+        box.settle(row->comId);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -99,6 +100,29 @@ public:
     // The whole closes of the till sent and never answered that kept what they asked,
     // oldest first.
     static QList<Pending> unansweredWholeCloses(const GlobalData &session);
+    // The same for partial closes.
+    static QList<Pending> unansweredPartialCloses(const GlobalData &session);
+
+    // A sale the cashier was told is issued on a table: its next close of the same sale there
+    // asks before a second document goes, after a restart too, until the cashier chooses
+    // another document or the table closes another sale.
+    struct Told
+    {
+        QString table;
+        QString document;
+        QString amount;
+        QString time;
+        // What was sold ("reference|quantity" per unit line, sorted): the sale itself.
+        QStringList sale;
+        // Told of a partial close: what its lines left on the ticket; the ticket holding that
+        // and the told units again is the sale rung again.
+        bool partial = false;
+        QStringList rest;
+    };
+    static void keepTold(const GlobalData &session, const Told &told);
+    static std::optional<Told> told(const GlobalData &session, const QString &table);
+    static void forgetTold(const GlobalData &session, const QString &table);
+    static inline const QString toldAction = QStringLiteral("POS.Close.Told");
 
     // The till's closes in the outbox: its endpoint and company, any cashier.
     static WriteOutbox outbox(const GlobalData &session);

@@ -23,6 +23,7 @@
 #include "pos/protocol/pos_refused_exception.h"
 #include "pos/protocol/pos_service.h"
 #include "pos/protocol/pos_session_expired_exception.h"
+#include "pos/protocol/shared_functions.h"
 #include "pos/protocol/close/pos_table_preview_contract.h"
 #include "pos/protocol/readers/pos_refusal_reason.h"
 #include "pos/sale/classic_sale_customer.h"
@@ -337,7 +338,8 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     }
     // A kept whole close of this table may have issued this very sale: decided first.
     if (!preview) {
-        const bool goOn = co_await decideKeptClose(closed);
+        QStringList sale = values.partial() ? soldUnits(values.partialLines) : soldUnits(m_ticket.lines());
+        const bool goOn = co_await decideKeptClose(closed, std::move(sale));
         if (!m_alive || !goOn) {
             co_return;
         }
@@ -510,7 +512,8 @@ QCoro::Task<void> ClassicSaleClose::closeBody()
     if (!m_alive) {
         co_return;
     }
-    if (!reply || reply->trimmed().isEmpty()) {
+    // A page that is not the service's answer is no answer, whatever its status.
+    if (!reply || reply->trimmed().isEmpty() || !SharedFunctions::isSoapEnvelope(*reply)) {
         if (!values.partial() && !preview) {
             co_await offerIssuedDocument(accepted, m_run.failureText);
             co_return;

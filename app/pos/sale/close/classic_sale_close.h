@@ -59,15 +59,27 @@ private:
     // offered to be sent again as it was. True once it was and its document is done.
     QCoro::Task<bool> offerPendingClose(ClassicPendingClose pending);
     QCoro::Task<void> resendPendingClose(ClassicPendingClose pending);
-    QCoro::Task<void> resendUnansweredClose(QString comId, PosWholeCloseRequest request);
     static ClassicAcceptedClose acceptedFromKept(const PosWholeCloseRequest &request);
-    // A whole close of this table kept since its reply was lost, read again and decided: issued
-    // → said with its document and offered to print; not issued → offered as itself; not known
-    // → kept and said. True when the close of `closing` (empty as the table opens) may go on.
-    QCoro::Task<bool> decideKeptClose(QString closing);
-    // The sale the cashier was told was issued on `table`, rung again with the same total: asked
-    // once before a second document goes. True when the close goes on.
-    QCoro::Task<bool> confirmSecondDocument(QString table);
+    // A whole close of this table kept since its reply was lost is sent again under its id
+    // before anything else: true when none is kept and the close of `closing` (empty as the
+    // table opens) selling `sale` may go on.
+    QCoro::Task<bool> decideKeptClose(QString closing, QStringList sale = {});
+    enum class KeptCloseTelling
+    {
+        asKept,   // found kept as the table opens or closes: "already done"
+        justLost, // its reply was lost a moment ago: "was issued"
+    };
+    // Sends the kept close `comId` again exactly as first sent and acts on the answer to that
+    // id: issued → the cashier is told its document and offered the print, and only once the
+    // cashier answered is it settled and remembered for the table; refused → settled and said;
+    // no answer → kept and said that it may be issued.
+    QCoro::Task<void> answerKeptClose(QString comId, PosWholeCloseRequest request, KeptCloseTelling telling);
+    // The sale the cashier was told was issued on `table`, rung again: asked before a second
+    // document goes, at every close while it is the same sale. True when the close goes on.
+    QCoro::Task<bool> confirmSecondDocument(QString table, QStringList sale);
+    // What a sale sells, to tell the same sale rung again: "reference|quantity", sorted.
+    static QStringList soldUnits(const QList<LinhaPos> &lines);
+    static QStringList soldUnits(const QList<PosPartialCloseLine> &chosen);
     // The record of the close of `ticket` cannot be kept here: the cashier is told what that
     // means and chooses; true when the close goes without it.
     QCoro::Task<bool> agreeToUnrecordedClose(QString ticket);

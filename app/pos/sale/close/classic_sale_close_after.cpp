@@ -9,6 +9,7 @@
 #include "pos/documents/pos_invoice_builder.h"
 #include "pos/models/pos_numbers.h"
 #include "pos/protocol/classic_pos_repository.h"
+#include "pos/protocol/close/pos_close_attempt_record.h"
 #include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/protocol/pos_session_expired_exception.h"
 #include "pos/sale/classic_sale_customer.h"
@@ -79,6 +80,13 @@ QCoro::Task<void> ClassicSaleClose::afterClose(ClassicAcceptedClose accepted)
     }
     const PosFiscalData &fiscal = issued.fiscal;
     if (!fiscal.hasFiscalIdentity()) {
+        if (partial) {
+            // The closed lines left the ticket whatever the read-back says: shown as it is now.
+            co_await rereadAfterLostClose();
+            if (!m_alive) {
+                co_return;
+            }
+        }
         throw GeneralError(m_host.text().ui(QStringLiteral("closeFiscalDataPending")));
     }
     QList<PosIvaSummary> summaries = co_await ClassicCloseReadBack::taxSummary(data, accepted.documentTicket);
@@ -155,39 +163,26 @@ QCoro::Task<void> ClassicSaleClose::afterClose(ClassicAcceptedClose accepted)
 QCoro::Task<void> ClassicSaleClose::offerIssuedDocument(ClassicAcceptedClose accepted, QString failureText)
 {
     const GlobalData data = m_host.data;
-    // The reply was lost, not necessarily the close: the back end issues it at most once,
-    // so the ticket and the history tell whether the document exists.
-    std::optional<QString> document;
-    try {
-        co_await m_ticket.read();
-        if (m_alive && (m_ticket.talao() != accepted.closedTicket || m_ticket.ticketLines().isEmpty())) {
-            document = co_await ClassicCloseReadBack::issuedDocument(data, accepted.closedTicket);
+    // The reply was lost, not necessarily the close: it is sent again under its own id, and
+    // the answer to that id says what the back end did.
+    const std::optional<OutboxWrite> kept = PosCloseAttemptStore::outbox(data).forRecord(
+        PosCloseAttemptStore::wholeAction, PosCloseAttemptStore::recordName(accepted.closedTicket));
+    std::optional<PosWholeCloseRequest> request;
+    if (kept) {
+        try {
+            request = PosWholeCloseRequest::fromJson(PosCloseAttemptRecord::read(kept->request).request);
+        } catch (const std::exception &) {
+            request.reset();
         }
-    } catch (const PosSessionExpiredException &) {
-        throw;
-    } catch (...) {
-        document.reset(); // nothing learnt: the outcome stays unknown
     }
-    if (!m_alive) {
-        co_return;
+    if (!request || request->elements.isEmpty()) {
+        // Sent without a record here (the cashier agreed to): nothing to send again.
+        co_await rereadAfterLostClose();
+        if (!m_alive) {
+            co_return;
+        }
+        Q_UNUSED(failureText);
+        throw GeneralError(m_host.text().ui(QStringLiteral("closePendingConfirmation")));
     }
-    if (!document) {
-        throw GeneralError(failureText);
-    }
-    // The close has ended with its document issued: the question needs the cashier's hand.
-    endCloseBarrier();
-    const PosText texts = m_host.text();
-    ClassicQuestion question{QStringLiteral("issued-document"), texts.ui(QStringLiteral("document")),
-                             texts.ui(QStringLiteral("closeIssuedOpen"), {{QStringLiteral("document"), *document}}),
-                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("open"))};
-    const std::optional<bool> open = co_await m_host.askQuestion(std::move(question));
-    if (!m_alive) {
-        co_return; // cut off with the question up: the table's next open offers the close
-    }
-    // The cashier knows it is issued: nothing is left to send again when the table next opens.
-    PosCloseAttemptStore::wholeCloseIssued(data, accepted.closedTicket);
-    if (!open.value_or(false)) {
-        co_return;
-    }
-    co_await afterClose(std::move(accepted));
+    co_await answerKeptClose(kept->comId, *request, KeptCloseTelling::justLost);
 }

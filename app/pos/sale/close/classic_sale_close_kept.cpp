@@ -1,44 +1,38 @@
-// A whole close of this table kept since its reply was lost is decided before anything else is
-// sent for the table, as the table opens and again before it is closed: the back end is read
-// again and the close recognised by its ticket, through the one rule every area follows.
+// A whole close of this table kept since its reply was lost is settled by the answer to its own
+// request id: before anything else is sent for the table, as the table opens and again before it
+// is closed, it is sent again exactly as first sent. The back end answers a repeated id from its
+// store, so it is issued at most once; the ticket's document is read after that only to say which
+// it is. A close found issued stays kept until the cashier has answered what the till said.
 
 #include "pos/sale/close/classic_sale_close.h"
 
-#include "core/client/kept_write_rule.h"
 #include "core/texts/pos_text.h"
 #include "platform/errors/general_error.h"
 #include "platform/ui/snack_bar.h"
-#include "pos/history/pos_history_reader.h"
+#include "pos/models/pos_history_document.h"
 #include "pos/models/pos_numbers.h"
-#include "pos/protocol/classic_pos_repository.h"
 #include "pos/protocol/close/pos_close_attempt_record.h"
 #include "pos/protocol/close/pos_close_attempt_store.h"
 #include "pos/protocol/close/pos_close_record_unavailable_exception.h"
 #include "pos/protocol/pos_service.h"
-#include "pos/protocol/readers/pos_fiscal_parser.h"
+#include "pos/protocol/pos_session_expired_exception.h"
+#include "pos/protocol/readers/pos_refusal_reason.h"
+#include "pos/protocol/shared_functions.h"
 #include "pos/sale/classic_terminal.h"
 #include "pos/sale/classic_ticket.h"
+#include "pos/sale/close/classic_close_read_back.h"
+#include "pos/sale/close/classic_close_reply_judge.h"
 
-#include "core/client/no_answer.h"
-
-#include <QHash>
+#include <QDebug>
 #include <QRegularExpression>
+#include <QTime>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
-
-// The row a kept close's read gives: what the back end shows of its ticket, under "state".
-const QString keptIssued = QStringLiteral("issued");
-const QString keptOpen = QStringLiteral("open");
-
-Rows keptStateRow(const QString &state)
-{
-    Row row;
-    row.insert(QStringLiteral("state"), state);
-    return Rows{row};
-}
 
 std::optional<PosWholeCloseRequest> keptRequestOf(const OutboxWrite &write)
 {
@@ -49,59 +43,6 @@ std::optional<PosWholeCloseRequest> keptRequestOf(const OutboxWrite &write)
     }
 }
 
-// The ticket's document in the history, else whether the ticket is still open on its table;
-// throws when the back end cannot be read, which proves nothing.
-QCoro::Task<Rows> readKeptWholeClose(GlobalData data, OutboxWrite write)
-{
-    const std::optional<PosWholeCloseRequest> request = keptRequestOf(write);
-    if (!request) {
-        throw noAnswer(); // kept close without its request: proves nothing
-    }
-    const std::optional<QString> history = co_await PosService::getHistoricoUltimos50(data);
-    if (!history || history->trimmed().isEmpty()) {
-        throw noAnswer(); // history not read: proves nothing
-    }
-    for (const PosHistoryDocument &document : PosHistoryReader::parseHistoryReply(*history)) {
-        if (document.ticket.trimmed() == request->ticket.trimmed() && !document.number.trimmed().isEmpty()) {
-            Rows rows = keptStateRow(keptIssued);
-            rows.first().insert(QStringLiteral("Documento"), document.displayNumber());
-            rows.first().insert(QStringLiteral("Total"), document.total);
-            rows.first().insert(QStringLiteral("Data"), document.date.isEmpty()
-                                                            ? document.raw.value(QStringLiteral("Data_Documento"))
-                                                            : document.date);
-            co_return rows;
-        }
-    }
-    const std::optional<QString> table = co_await PosService::getMesaTalao(data, request->table, false);
-    if (!table || table->trimmed().isEmpty()) {
-        throw noAnswer(); // table not read: proves nothing
-    }
-    const std::optional<Row> open =
-        ClassicPosRepository::openTicket(ClassicPosRepository::rows(*table), request->table, request->documentType);
-    if (open && open->value(QStringLiteral("Talao")).trimmed() == request->ticket.trimmed()) {
-        co_return keptStateRow(keptOpen);
-    }
-    // Gone from the table and not in the latest documents: issued earlier than they reach, or
-    // moved or voided without a document. Only the document itself tells.
-    const std::optional<QString> document =
-        co_await PosService::getTalaoCompleto(data, request->ticket, QStringLiteral("2.0"));
-    if (!document || document->trimmed().isEmpty()) {
-        throw noAnswer(); // ticket not read: proves nothing
-    }
-    const bool issued = PosFiscalParser::parse(*document).hasFiscalIdentity();
-    co_return keptStateRow(issued ? QString() : keptOpen);
-}
-
-KeptWriteFinding recogniseKeptWholeClose(const OutboxWrite &, const Rows &rows)
-{
-    const QString state = rows.size() == 1 ? rows.first().value(QStringLiteral("state")) : QString();
-    if (state == keptIssued) {
-        return KeptWriteFinding::applied;
-    }
-    // A ticket closes only with its document: one still open, or gone without one, was not closed.
-    return state == keptOpen ? KeptWriteFinding::notApplied : KeptWriteFinding::cannotTell;
-}
-
 // "12:03" of "2026-12-18 12:03:41"; the date as written when it carries no time.
 QString issuedAt(const QString &date)
 {
@@ -110,28 +51,78 @@ QString issuedAt(const QString &date)
     return match.hasMatch() ? match.captured(1) : date.trimmed();
 }
 
-// A sale found issued after its reply was lost, as the cashier was told it. The same sale rung
-// on that table again is asked about once before a second document goes; for this run only.
-struct ToldIssued
+// The document as the back end names it: its read, else the close's own answer.
+QString documentNameOf(const PosFiscalData &fiscal, const QString &reply)
 {
-    QString document;
-    QString amount;
-    QString time;
-    qint64 totalCents = 0;
-};
-
-QHash<QString, ToldIssued> &toldIssued()
-{
-    static QHash<QString, ToldIssued> told;
-    return told;
+    PosHistoryDocument document;
+    document.documentType = fiscal.documentType.value_or(QString());
+    document.series = fiscal.series.value_or(QString());
+    const QString number = fiscal.documentNumber.value_or(QString()).trimmed();
+    if (number.contains(QLatin1Char('/')) || number.contains(QLatin1Char(' '))) {
+        return number; // already "FS A/3"
+    }
+    document.number = number;
+    if (!number.isEmpty()) {
+        return document.displayNumber();
+    }
+    static const QRegularExpression answered(QStringLiteral("<(?:\\w+:)?Numero_Documento>([^<]+)<"));
+    const QRegularExpressionMatch match = answered.match(reply);
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
 
-QString tableKey(const GlobalData &data, const QString &table)
+// Whether every unit of `part` is among `sale`'s.
+bool holdsAll(QStringList sale, const QStringList &part)
 {
-    return data.apiUrl + QLatin1Char('\n') + data.empresa + QLatin1Char('\n') + table;
+    for (const QString &unit : part) {
+        const qsizetype at = sale.indexOf(unit);
+        if (at < 0) {
+            return false;
+        }
+        sale.removeAt(at);
+    }
+    return true;
 }
 
 } // namespace
+
+namespace {
+// One entry per unit sold, so that a line rung again and merged into its line ("2 x") reads as
+// the same units; a part of a unit stays with its quantity.
+void addUnits(QStringList &units, const QString &reference, double quantity)
+{
+    const QString name = reference.trimmed();
+    if (name.isEmpty()) {
+        return;
+    }
+    if (quantity > 0 && quantity <= 1000 && quantity == std::floor(quantity)) {
+        for (int unit = 0; unit < int(quantity); ++unit) {
+            units.append(name);
+        }
+    } else {
+        units.append(name + QLatin1Char('|') + QString::number(quantity, 'f', 3));
+    }
+}
+} // namespace
+
+QStringList ClassicSaleClose::soldUnits(const QList<LinhaPos> &lines)
+{
+    QStringList units;
+    for (const LinhaPos &line : lines) {
+        addUnits(units, line.referencia, PosNumbers::parseMoney(line.quantidade));
+    }
+    std::sort(units.begin(), units.end());
+    return units;
+}
+
+QStringList ClassicSaleClose::soldUnits(const QList<PosPartialCloseLine> &chosen)
+{
+    QStringList units;
+    for (const PosPartialCloseLine &line : chosen) {
+        addUnits(units, line.reference, line.quantity);
+    }
+    std::sort(units.begin(), units.end());
+    return units;
+}
 
 ClassicAcceptedClose ClassicSaleClose::acceptedFromKept(const PosWholeCloseRequest &request)
 {
@@ -151,7 +142,7 @@ ClassicAcceptedClose ClassicSaleClose::acceptedFromKept(const PosWholeCloseReque
     return accepted;
 }
 
-QCoro::Task<bool> ClassicSaleClose::decideKeptClose(QString closing)
+QCoro::Task<bool> ClassicSaleClose::decideKeptClose(QString closing, QStringList sale)
 {
     const std::shared_ptr<ClassicSaleClose> keep = shared_from_this();
     const QString table = m_ticket.activeMesa();
@@ -173,83 +164,146 @@ QCoro::Task<bool> ClassicSaleClose::decideKeptClose(QString closing)
         if (closing.isEmpty()) {
             co_return true;
         }
-        co_return co_await confirmSecondDocument(table);
+        co_return co_await confirmSecondDocument(table, sale);
     }
-    KeptWriteRule::Area area;
-    area.read = [data](OutboxWrite write) { return readKeptWholeClose(data, std::move(write)); };
-    area.recognise = recogniseKeptWholeClose;
-    const KeptWriteRule::Decision decision = co_await KeptWriteRule::decide(outbox, *found, std::move(area));
-    if (!m_alive) {
-        co_return false;
-    }
-    const PosText texts = m_host.text();
-    const qint64 total = classicKeptCents(request->total).value_or(PosNumbers::moneyCents(request->amount));
-    const QString amount = PosNumbers::shownCents(total);
-    if (decision.finding == KeptWriteFinding::notApplied && request->ticket == closing) {
-        co_return true; // this very ticket is being closed now, under the kept close's id or in its place
-    }
-    endCloseBarrier(); // what follows needs the cashier
-    if (decision.finding == KeptWriteFinding::cannotTell) {
-        throw GeneralError(texts.ui(QStringLiteral("keptCloseUnknown"), {{QStringLiteral("ticket"), request->ticket},
-                                                                        {QStringLiteral("amount"), amount},
-                                                                        {QStringLiteral("document"), request->documentType}}));
-    }
-    if (decision.finding == KeptWriteFinding::notApplied) {
-        ClassicQuestion question{QStringLiteral("unanswered-close"), texts.ui(QStringLiteral("unansweredCloseTitle")),
-                                 texts.ui(QStringLiteral("unansweredCloseQuestion"),
-                                          {{QStringLiteral("ticket"), request->ticket},
-                                           {QStringLiteral("amount"), amount},
-                                           {QStringLiteral("document"), request->documentType}}),
-                                 texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("unansweredCloseResend"))};
-        const std::optional<bool> resend = co_await m_host.askQuestion(std::move(question));
-        if (!m_alive || !resend.value_or(false)) {
-            // Never issued: it stays kept and offered, and the close asked now may go on.
-            co_return m_alive && !closing.isEmpty();
-        }
-        co_await resendUnansweredClose(found->comId, *request);
-        co_return false;
-    }
-    const Row &issued = decision.record.first();
-    const QString issuedTotal = issued.value(QStringLiteral("Total")).trimmed();
-    const qint64 issuedCents = issuedTotal.isEmpty() ? total : PosNumbers::moneyCents(issuedTotal);
-    const ToldIssued told{issued.value(QStringLiteral("Documento")), PosNumbers::shownCents(issuedCents),
-                          issuedAt(issued.value(QStringLiteral("Data"))), issuedCents};
-    toldIssued().insert(tableKey(data, table), told);
-    ClassicQuestion question{QStringLiteral("issued-document"), texts.ui(QStringLiteral("document")),
-                             texts.ui(QStringLiteral("keptCloseIssued"), {{QStringLiteral("ticket"), request->ticket},
-                                                                          {QStringLiteral("document"), told.document},
-                                                                          {QStringLiteral("amount"), told.amount},
-                                                                          {QStringLiteral("time"), told.time}}),
-                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("open"))};
-    const std::optional<bool> open = co_await m_host.askQuestion(std::move(question));
-    if (m_alive && open.value_or(false)) {
-        co_await afterClose(acceptedFromKept(*request));
-    }
-    co_return false; // said; the same sale rung again is asked about once more at its close
+    co_await answerKeptClose(found->comId, *request, KeptCloseTelling::asKept);
+    co_return false; // said; the same sale rung again is asked about at its close
 }
 
-QCoro::Task<bool> ClassicSaleClose::confirmSecondDocument(QString table)
+QCoro::Task<void> ClassicSaleClose::answerKeptClose(QString comId, PosWholeCloseRequest request,
+                                                    KeptCloseTelling telling)
 {
-    const QString key = tableKey(m_host.data, table);
-    // Only the table's next close: asked once, or forgotten when another total shows another sale.
-    if (!toldIssued().contains(key)) {
+    const std::shared_ptr<ClassicSaleClose> keep = shared_from_this();
+    const GlobalData data = m_host.data;
+    const WriteOutbox outbox = PosCloseAttemptStore::outbox(data);
+    const qint64 keptTotal = classicKeptCents(request.total).value_or(PosNumbers::moneyCents(request.amount));
+    std::optional<QString> reply;
+    try {
+        reply = co_await PosService::resendWholeClose(data, comId, request);
+    } catch (const PosSessionExpiredException &) {
+        throw;
+    } catch (...) {
+        reply.reset(); // no answer: it stays kept
+    }
+    if (!m_alive) {
+        co_return;
+    }
+    const PosText texts = m_host.text();
+    endCloseBarrier(); // what follows needs the cashier
+    if (!reply || !SharedFunctions::isSoapEnvelope(*reply)) {
+        // It may be issued: kept, and the next try is this same request. The table is read
+        // only to show it as the back end holds it.
+        co_await rereadAfterLostClose();
+        if (!m_alive) {
+            co_return;
+        }
+        const QString unanswered = texts.ui(QStringLiteral("keptCloseUnknown"),
+                                            {{QStringLiteral("ticket"), request.ticket},
+                                             {QStringLiteral("amount"), PosNumbers::shownCents(keptTotal)},
+                                             {QStringLiteral("document"), request.documentType}});
+        // Said where the cashier looks, and kept on the status line after.
+        co_await m_host.notice(texts.ui(QStringLiteral("unansweredCloseTitle")), unanswered);
+        if (!m_alive) {
+            co_return;
+        }
+        throw GeneralError(unanswered);
+    }
+    if (ClassicCloseReplyJudge::temErroFecho(*reply)) {
+        // Turned down in words: never issued, and nothing is left to send again.
+        qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + *reply;
+        outbox.settle(comId);
+        co_await rereadAfterLostClose();
+        if (!m_alive) {
+            co_return;
+        }
+        const QString refused =
+            texts.ui(QStringLiteral("pendingCloseRefused"),
+                     {{QStringLiteral("reason"), PosRefusalReason::fromReply(*reply).isEmpty()
+                                                     ? ClassicCloseReplyJudge::mensagemErroFecho(*reply, texts)
+                                                     : PosRefusalReason::fromReply(*reply)}});
+        co_await m_host.notice(texts.ui(QStringLiteral("unansweredCloseTitle")), refused);
+        if (!m_alive) {
+            co_return;
+        }
+        throw GeneralError(refused);
+    }
+    // Issued, now or before: its document is read only to say which it is.
+    ClassicIssuedDocument issued;
+    try {
+        issued = co_await ClassicCloseReadBack::issued(data, request.ticket, ClassicCloseTimings::current().fiscalWait);
+    } catch (const PosSessionExpiredException &) {
+        throw;
+    } catch (...) {
+        issued = ClassicIssuedDocument{}; // the answer alone still says it was issued
+    }
+    if (!m_alive) {
+        co_return;
+    }
+    co_await rereadAfterLostClose();
+    if (!m_alive) {
+        co_return;
+    }
+    const QString document = documentNameOf(issued.fiscal, *reply);
+    const qint64 total = issued.fiscal.total ? PosNumbers::moneyCents(*issued.fiscal.total) : keptTotal;
+    const QString time = issued.fiscal.date ? issued.fiscal.date->toString(QStringLiteral("HH:mm"))
+                                            : issuedAt(issued.fiscal.fields.value(QStringLiteral("Data_Documento")));
+    PosCloseAttemptStore::Told told{request.table, document.isEmpty() ? request.documentType : document,
+                                    PosNumbers::shownCents(total), time, soldUnits(request.lines), false, {}};
+    const QString sentence =
+        telling == KeptCloseTelling::asKept && !told.time.isEmpty()
+            ? texts.ui(QStringLiteral("keptCloseIssued"), {{QStringLiteral("ticket"), request.ticket},
+                                                           {QStringLiteral("document"), told.document},
+                                                           {QStringLiteral("amount"), told.amount},
+                                                           {QStringLiteral("time"), told.time}})
+            : texts.ui(QStringLiteral("closeIssuedOpen"), {{QStringLiteral("document"), told.document}});
+    ClassicQuestion question{QStringLiteral("issued-document"), texts.ui(QStringLiteral("document")), sentence,
+                             texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("open"))};
+    const std::optional<bool> open = co_await m_host.askQuestion(std::move(question));
+    if (!m_alive) {
+        co_return; // cut off with the question up: still kept, and asked again
+    }
+    // Answered by the cashier: the till keeps what it said, and the close is settled.
+    if (told.time.isEmpty()) {
+        told.time = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    }
+    PosCloseAttemptStore::keepTold(data, told);
+    outbox.settle(comId);
+    if (open.value_or(false)) {
+        co_await afterClose(acceptedFromKept(request));
+    }
+}
+
+QCoro::Task<bool> ClassicSaleClose::confirmSecondDocument(QString table, QStringList sale)
+{
+    const GlobalData data = m_host.data;
+    const std::optional<PosCloseAttemptStore::Told> told = PosCloseAttemptStore::told(data, table);
+    if (!told) {
         co_return true;
     }
-    const ToldIssued told = toldIssued().take(key);
-    if (m_ticket.totalCents().value_or(-1) != told.totalCents) {
+    // The sale on the table now, whatever part of it this close takes.
+    Q_UNUSED(sale);
+    const QStringList ticket = soldUnits(m_ticket.lines());
+    const bool same = told->partial ? (!told->sale.isEmpty() && holdsAll(ticket, told->rest + told->sale))
+                                    : ticket == told->sale;
+    if (!same) {
+        // Another sale on that table now: what was told no longer applies to it.
+        PosCloseAttemptStore::forgetTold(data, table);
         co_return true;
     }
     endCloseBarrier();
     const PosText texts = m_host.text();
     ClassicQuestion question{QStringLiteral("issued-again"), texts.ui(QStringLiteral("document")),
-                             texts.ui(QStringLiteral("keptCloseIssuedAgain"), {{QStringLiteral("document"), told.document},
-                                                                               {QStringLiteral("amount"), told.amount},
-                                                                               {QStringLiteral("time"), told.time}}),
+                             texts.ui(QStringLiteral("keptCloseIssuedAgain"), {{QStringLiteral("document"), told->document},
+                                                                               {QStringLiteral("amount"), told->amount},
+                                                                               {QStringLiteral("time"), told->time}}),
                              texts.ui(QStringLiteral("cancel")), texts.ui(QStringLiteral("keptCloseIssueAgain"))};
     const std::optional<bool> again = co_await m_host.askQuestion(std::move(question));
-    co_return m_alive && again.value_or(false);
+    if (!m_alive || !again.value_or(false)) {
+        co_return false; // asked again at every close of this sale here
+    }
+    PosCloseAttemptStore::forgetTold(data, table); // the cashier's own second document
+    co_return true;
 }
-
 QCoro::Task<bool> ClassicSaleClose::agreeToUnrecordedClose(QString ticket)
 {
     endCloseBarrier();

@@ -18,8 +18,20 @@
 #include "pos/sale/close/classic_pending_close_judge.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+#include <QTime>
 
 #include <utility>
+
+namespace {
+// The issued document the answer names ("FS A/3"), else its type.
+QString documentNameFromAnswer(const QString &reply, const QString &type)
+{
+    static const QRegularExpression named(QStringLiteral("<(?:\\w+:)?Numero_Documento>([^<]+)<"));
+    const QRegularExpressionMatch match = named.match(reply);
+    return match.hasMatch() ? match.captured(1).trimmed() : type;
+}
+} // namespace
 
 QCoro::Task<bool> ClassicSaleClose::offerPendingClose(ClassicPendingClose pending)
 {
@@ -95,6 +107,29 @@ QCoro::Task<void> ClassicSaleClose::resendPendingClose(ClassicPendingClose pendi
     accepted.documentTicket = ack.issuedTicket;
     accepted.paymentType = request.paymentType;
     accepted.invoiceLines = accepted.values.invoiceLines({});
+    // The cashier sees this document now: the same lines closed again on this table are asked
+    // about before a second one goes.
+    PosCloseAttemptStore::Told told;
+    told.table = m_ticket.activeMesa();
+    told.document = documentNameFromAnswer(reply, request.documentType);
+    qint64 partCents = 0;
+    for (const PosPartialCloseLine &line : request.lines) {
+        partCents += line.chosenCents();
+    }
+    told.amount = PosNumbers::shownCents(partCents);
+    told.time = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    told.sale = soldUnits(request.lines);
+    told.partial = true;
+    // What those lines left on the ticket when the close was asked: more of them now is the
+    // article rung again.
+    QList<PosPartialCloseLine> left = request.lines;
+    for (PosPartialCloseLine &line : left) {
+        line.quantity = qMax(0.0, line.ticketQuantity - line.quantity);
+    }
+    told.rest = soldUnits(left);
+    if (!told.table.isEmpty()) {
+        PosCloseAttemptStore::keepTold(data, told);
+    }
     co_await afterClose(std::move(accepted));
 }
 
@@ -103,26 +138,4 @@ QCoro::Task<void> ClassicSaleClose::offerUnansweredClose()
     const std::shared_ptr<ClassicSaleClose> keep = shared_from_this();
     showDamagedOutbox();
     co_await decideKeptClose(QString());
-}
-
-QCoro::Task<void> ClassicSaleClose::resendUnansweredClose(QString comId, PosWholeCloseRequest request)
-{
-    const GlobalData data = m_host.data;
-    const std::optional<QString> reply = co_await PosService::resendWholeClose(data, comId, request);
-    if (!m_alive) {
-        co_return;
-    }
-    const PosText texts = m_host.text();
-    if (!reply || reply->trimmed().isEmpty()) {
-        throw GeneralError(texts.ui(QStringLiteral("closeConfirmFailed")));
-    }
-    if (ClassicCloseReplyJudge::temErroFecho(*reply)) {
-        qWarning().noquote() << QStringLiteral("Classic POS.Close erro: ") + *reply;
-        throw GeneralError(ClassicCloseReplyJudge::mensagemErroFecho(*reply, texts));
-    }
-    co_await afterClose(acceptedFromKept(request));
-    if (!m_alive) {
-        co_return;
-    }
-    co_await m_ticket.read(); // the table as it is now, once the document was seen
 }

@@ -2,6 +2,7 @@
 
 #include "platform/data/row.h"
 #include "pos/models/pos_numbers.h"
+#include "pos/models/pos_partial_close_request.h"
 #include "pos/models/pos_whole_close_request.h"
 #include "pos/protocol/classic_pos_repository.h"
 
@@ -81,11 +82,17 @@ QSet<QString> classicKeptCloseTables(const QStringList &keptRequests)
 {
     QSet<QString> out;
     for (const QString &text : keptRequests) {
-        const std::optional<PosWholeCloseRequest> request = PosWholeCloseRequest::fromJson(text);
-        if (!request) {
+        // A whole close or a partial one: either may have issued a document the customer paid.
+        std::optional<QString> kept;
+        if (const std::optional<PosWholeCloseRequest> whole = PosWholeCloseRequest::fromJson(text)) {
+            kept = whole->table;
+        } else if (const std::optional<PosPartialCloseRequest> partial = PosPartialCloseRequest::fromJson(text)) {
+            kept = partial->table;
+        }
+        if (!kept) {
             continue;
         }
-        if (const std::optional<QString> table = classicCanonicalTable(request->table)) {
+        if (const std::optional<QString> table = classicCanonicalTable(*kept)) {
             out.insert(*table);
         }
     }

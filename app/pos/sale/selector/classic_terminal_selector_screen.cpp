@@ -430,7 +430,8 @@ QCoro::Task<void> ClassicTerminalSelectorScreen::loadTables()
     m_tableModel->setTables(m_tables, m_statuses, m_statusesKnown);
     // Only read here: a close kept unanswered is offered again when its table opens.
     QStringList kept;
-    for (const PosCloseAttemptStore::Pending &pending : PosCloseAttemptStore::unansweredWholeCloses(data)) {
+    for (const PosCloseAttemptStore::Pending &pending : PosCloseAttemptStore::unansweredWholeCloses(data)
+                                                           + PosCloseAttemptStore::unansweredPartialCloses(data)) {
         kept.append(pending.request);
     }
     m_tableModel->setKeptCloses(classicKeptCloseTables(kept), m_texts.ui(QStringLiteral("unansweredCloseTitle")));
