@@ -3,126 +3,6 @@
 #include "core/client/quenzor_action_id.h"
 #include "core/errors/quenzor_exception.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
-
-namespace {
-
-QString rowName(const Row &row, const QStringList &keyColumns)
-{
-    QJsonArray parts;
-    for (const QString &column : keyColumns) {
-        parts.append(row.value(column).trimmed());
-    }
-    return QString::fromUtf8(QJsonDocument(parts).toJson(QJsonDocument::Compact));
-}
-
-QString comparableOf(const SentRowShape &shape, const QString &column, const QString &value)
-{
-    return shape.comparable ? shape.comparable(column, value) : value.trimmed();
-}
-
-} // namespace
-
-QString SentRows::baselineOf(const Rows &rows, const QStringList &keyColumns)
-{
-    QJsonArray names;
-    for (const Row &row : rows) {
-        names.append(rowName(row, keyColumns));
-    }
-    return QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact));
-}
-
-namespace {
-struct SentRowMatches
-{
-    bool baselineKnown = false;
-    int count = 0;
-    std::optional<Row> last;
-};
-
-SentRowMatches matchesOf(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape)
-{
-    SentRowMatches out;
-    const QJsonDocument known = QJsonDocument::fromJson(baseline.toUtf8());
-    if (baseline.isEmpty() || !known.isArray()) {
-        return out;
-    }
-    out.baselineKnown = true;
-    QSet<QString> before;
-    for (const QJsonValue &name : known.array()) {
-        before.insert(name.toString());
-    }
-    for (const Row &row : now) {
-        if (before.contains(rowName(row, shape.keyColumns))) {
-            continue;
-        }
-        bool holds = true;
-        for (const auto &[field, column] : shape.sentToColumn) {
-            if (comparableOf(shape, column, sent.value(field)) != comparableOf(shape, column, row.value(column))) {
-                holds = false;
-                break;
-            }
-        }
-        if (holds) {
-            ++out.count;
-            out.last = row;
-        }
-    }
-    return out;
-}
-} // namespace
-
-KeptWriteFinding SentRows::find(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape)
-{
-    const SentRowMatches matches = matchesOf(baseline, now, sent, shape);
-    if (!matches.baselineKnown) {
-        // Without the rows that were there before, any row holding these values could be older.
-        return KeptWriteFinding::cannotTell;
-    }
-    if (matches.count == 0) {
-        return KeptWriteFinding::notApplied;
-    }
-    return matches.count == 1 ? KeptWriteFinding::applied : KeptWriteFinding::cannotTell;
-}
-
-std::optional<Row> SentRows::made(const QString &baseline, const Rows &now, const Row &sent, const SentRowShape &shape)
-{
-    const SentRowMatches matches = matchesOf(baseline, now, sent, shape);
-    return matches.baselineKnown && matches.count == 1 ? matches.last : std::nullopt;
-}
-
-QList<std::pair<QString, QString>> SentRows::filledPairs(const Row &sent, const QList<std::pair<QString, QString>> &pairs)
-{
-    QList<std::pair<QString, QString>> out;
-    for (const auto &pair : pairs) {
-        if (!sent.value(pair.first).trimmed().isEmpty()) {
-            out.append(pair);
-        }
-    }
-    return out;
-}
-
-QCoro::Task<KeptWriteRule::Decision> KeptWriteRule::decide(WriteOutbox outbox, OutboxWrite write, Area area)
-{
-    Decision decision;
-    decision.write = write;
-    try {
-        decision.record = co_await area.read(write);
-    } catch (...) {
-        decision.readFailed = true;
-    }
-    if (!decision.readFailed) {
-        decision.finding = area.recognise(write, decision.record);
-    }
-    if (decision.finding == KeptWriteFinding::applied) {
-        outbox.settle(write.comId);
-    }
-    decision.sentence = sentenceFor(decision.finding);
-    co_return decision;
-}
-
 QList<OutboxWrite> KeptWriteRule::keptOn(const WriteOutbox &outbox, const QString &record)
 {
     QList<OutboxWrite> kept;
@@ -132,16 +12,6 @@ QList<OutboxWrite> KeptWriteRule::keptOn(const WriteOutbox &outbox, const QStrin
         }
     }
     return kept;
-}
-
-QCoro::Task<QList<KeptWriteRule::Decision>> KeptWriteRule::decideRecord(WriteOutbox outbox, QString record, Area area)
-{
-    QList<Decision> decisions;
-    const QList<OutboxWrite> kept = keptOn(outbox, record);
-    for (const OutboxWrite &write : kept) {
-        decisions.append(co_await decide(outbox, write, area));
-    }
-    co_return decisions;
 }
 
 bool KeptWriteRule::isRefusal(const QuenzorException &failure)
@@ -225,29 +95,4 @@ QString KeptWriteRule::appliedText()
 {
     return QStringLiteral("A gravação que tinha ficado sem resposta do servidor ficou feita, uma só vez: o registo "
                           "mostra-a como está agora.");
-}
-
-QString KeptWriteRule::notAppliedText()
-{
-    return QStringLiteral("A gravação que tinha ficado sem resposta do servidor não ficou feita: pode enviá-la de "
-                          "novo, tal como foi pedida, sem a repetir.");
-}
-
-QString KeptWriteRule::cannotTellText()
-{
-    return QStringLiteral("Não é possível saber se a gravação que ficou sem resposta do servidor ficou feita: fica "
-                          "guardada neste computador. Consulte o registo antes de a repetir.");
-}
-
-QString KeptWriteRule::sentenceFor(KeptWriteFinding finding)
-{
-    switch (finding) {
-    case KeptWriteFinding::applied:
-        return appliedText();
-    case KeptWriteFinding::notApplied:
-        return notAppliedText();
-    case KeptWriteFinding::cannotTell:
-        return cannotTellText();
-    }
-    return cannotTellText();
 }

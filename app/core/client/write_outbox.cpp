@@ -309,7 +309,7 @@ std::optional<QSqlError> selectOnce(const WriteOutbox::Owner &owner, const QStri
         return QSqlError(QStringLiteral("outbox-unavailable"));
     }
     QSqlQuery query(database);
-    if (!query.prepare(QStringLiteral("SELECT record, action, com_id, request, stamp, kept_at, baseline FROM outbox WHERE ")
+    if (!query.prepare(QStringLiteral("SELECT record, action, com_id, request, stamp, kept_at FROM outbox WHERE ")
                        + ownerClause + extra + QStringLiteral(" ORDER BY id"))) {
         return query.lastError();
     }
@@ -322,8 +322,7 @@ std::optional<QSqlError> selectOnce(const WriteOutbox::Owner &owner, const QStri
     }
     while (query.next()) {
         writes.append(OutboxWrite{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                                  query.value(3).toString(), query.value(4).toString(), query.value(5).toLongLong(),
-                                  query.value(6).toString()});
+                                  query.value(3).toString(), query.value(4).toString(), query.value(5).toLongLong()});
     }
     if (query.lastError().isValid()) {
         writes.clear();
@@ -425,7 +424,8 @@ std::optional<QSqlError> keepOnce(const WriteOutbox::Owner &owner, const OutboxW
     insert.bindValue(QStringLiteral(":fingerprint"), write.fingerprint());
     insert.bindValue(QStringLiteral(":stamp"), sqlText(write.stamp));
     insert.bindValue(QStringLiteral(":kept_at"), write.keptAtMs > 0 ? write.keptAtMs : Clock::nowMillis());
-    insert.bindValue(QStringLiteral(":baseline"), sqlText(write.baseline));
+    // The column of an earlier version, kept for its files and no longer read.
+    insert.bindValue(QStringLiteral(":baseline"), QStringLiteral(""));
     if (!remove.exec()) {
         const QSqlError why = remove.lastError();
         database.rollback();

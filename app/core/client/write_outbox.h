@@ -23,10 +23,6 @@ struct APP_EXPORT OutboxWrite
     // The record's change stamp when the back end gives one, sent with a kept change.
     QString stamp = QString();
     qint64 keptAtMs = 0;
-    // The rows the record held just before a child create went out (SentRows::baselineOf), so a
-    // read after a lost reply, in this run or after a restart, tells this write's row from older
-    // ones; empty when not known.
-    QString baseline = QString();
     // Set by the area when a field of password or PIN kind is filled in the request, wherever it
     // travels (also inside a composite text such as a card's "Values"): such a request is never
     // written to the file. Not stored.

@@ -161,24 +161,6 @@ bool OfficeKeptWrites::keeps(const QString &action, const QString &query, const 
     return false;
 }
 
-void OfficeKeptWrites::confirmRecorded(const QString &editor, const QString &action, const QString &query,
-                                       const Row &fields)
-{
-    const QString side = sideAction(action);
-    const WriteTarget target = targetOf(action, query, fields);
-    const QString request = OutboxWrite::officeRequest(query, fields);
-    for (const OutboxWrite &write : m_outbox.all(side) + m_unkept.values()) {
-        const bool same = target.create ? write.request == request : write.record == target.record;
-        if (write.action == side && same && !m_inFlight.contains(write.comId)) {
-            m_outbox.settle(write.comId);
-            m_unkept.remove(write.comId);
-            if (m_formCreate.value(editor) == write.comId) {
-                m_formCreate.remove(editor);
-            }
-        }
-    }
-}
-
 std::optional<OutboxWrite> OfficeKeptWrites::keptWrite(const QString &action, const QString &query,
                                                        const Row &fields) const
 {
@@ -386,7 +368,7 @@ QCoro::Task<Rows> OfficeKeptWrites::sendFollowUp(QString editor, QString action,
     co_return reply;
 }
 
-QCoro::Task<Rows> OfficeKeptWrites::execute(QString editor, QString action, QString query, Row fields, QString baseline)
+QCoro::Task<Rows> OfficeKeptWrites::execute(QString editor, QString action, QString query, Row fields)
 {
     if (!writes(action)) {
         // A read sends what it is given, empty fields left out.
@@ -465,7 +447,6 @@ QCoro::Task<Rows> OfficeKeptWrites::execute(QString editor, QString action, QStr
         write.record += write.comId;
     }
     write.stamp = stampFor(editor, write.record);
-    write.baseline = baseline;
     if (target.main) {
         m_formCreate.insert(editor, write.comId);
     }
@@ -563,57 +544,3 @@ void OfficeKeptWrites::discard(const QString &comId)
     m_unkept.remove(comId);
 }
 
-QCoro::Task<KeptWriteRule::Decision> OfficeKeptWrites::decideKept(KeptQuestion question, KeptWriteRule::Area area)
-{
-    const QString action = question.action;
-    const QString query = question.query;
-    const Row fields = question.fields;
-    QPointer<OfficeKeptWrites> self(this);
-    const QString side = sideAction(action);
-    const QString request = OutboxWrite::officeRequest(query, fields);
-    const WriteTarget target = targetOf(action, query, fields);
-    // Not kept (answered since, or settled by another program): the record is read all the same,
-    // and with nothing kept beside it a create cannot be told apart.
-    OutboxWrite write{target.record, side, QString(), request, QString(), 0, question.baseline};
-    for (const OutboxWrite &kept : m_outbox.all(side) + m_unkept.values()) {
-        const bool onRecord = target.create ? kept.record.startsWith(target.record) : kept.record == target.record;
-        if (kept.action == side && onRecord && kept.request == request && !m_inFlight.contains(kept.comId)) {
-            write = kept;
-            break;
-        }
-    }
-    if (!write.comId.isEmpty()) {
-        m_confirming.insert(write.comId);
-    }
-    const KeptWriteRule::Decision decision = co_await KeptWriteRule::decide(m_outbox, write, std::move(area));
-    if (self) {
-        m_confirming.remove(write.comId);
-        if (decision.finding == KeptWriteFinding::applied) {
-            m_unkept.remove(write.comId);
-        }
-    }
-    co_return decision;
-}
-
-QCoro::Task<QList<KeptWriteRule::Decision>> OfficeKeptWrites::decideKeptOn(QString editor, QString code,
-                                                                           KeptWriteRule::Area area)
-{
-    QPointer<OfficeKeptWrites> self(this);
-    const QString record = editor + QLatin1Char('/') + code.trimmed();
-    QList<OutboxWrite> kept;
-    for (const OutboxWrite &write : KeptWriteRule::keptOn(m_outbox, record)) {
-        if (ownSide(write) && !busyWith(write.comId)) {
-            kept.append(write);
-            m_confirming.insert(write.comId);
-        }
-    }
-    QList<KeptWriteRule::Decision> decisions;
-    for (const OutboxWrite &write : kept) {
-        decisions.append(co_await KeptWriteRule::decide(m_outbox, write, area));
-        if (!self) {
-            co_return decisions;
-        }
-        m_confirming.remove(write.comId);
-    }
-    co_return decisions;
-}

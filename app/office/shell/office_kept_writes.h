@@ -50,15 +50,11 @@ public:
 
     // A write of `editor`'s records, kept until answered. A retry sends the kept request as
     // first sent; a create of another child first sends the earlier unanswered one again as
-    // itself. `baseline`: a child create's rows just before it (SentRows::baselineOf). A read
-    // goes as it is.
-    QCoro::Task<Rows> execute(QString editor, QString action, QString query, Row fields, QString baseline = QString());
+    // itself. A read goes as it is.
+    QCoro::Task<Rows> execute(QString editor, QString action, QString query, Row fields);
     // Whether a write of this record is kept unanswered: sending it again is a retry.
     bool keeps(const QString &action, const QString &query, const Row &fields) const;
     using Show = KeptShow;
-    // The customer form's old way (a read found the write there); it goes once that form settles
-    // by the answer to its id. No other editor uses it.
-    void confirmRecorded(const QString &editor, const QString &action, const QString &query, const Row &fields);
     // The kept write of (action, query, fields) as first sent; none when nothing keeps it.
     std::optional<OutboxWrite> keptWrite(const QString &action, const QString &query, const Row &fields) const;
     // Sends a kept write again exactly as first sent, under its id: its answer settles it
@@ -73,19 +69,6 @@ public:
     QCoro::Task<KeptCorrectionAnswer> correctKeptCreate(QString editor, KeptCreateCorrection correction);
     // Whether a failure is the back end's answer turning a write down (it is then settled).
     static bool refusedInWords(const std::exception &failure);
-
-    // The kept write of (action, query, fields) decided by reading its record again through `area`.
-    struct KeptQuestion
-    {
-        QString action;
-        QString query;
-        Row fields;
-        // A create's rows before it, when the outbox no longer keeps it.
-        QString baseline;
-    };
-    QCoro::Task<KeptWriteRule::Decision> decideKept(KeptQuestion question, KeptWriteRule::Area area);
-    // Every kept write of this side on `editor`'s record `code` or under it, decided oldest first.
-    QCoro::Task<QList<KeptWriteRule::Decision>> decideKeptOn(QString editor, QString code, KeptWriteRule::Area area);
 
     // The form of `editor` closed: what it left unanswered stays kept, no longer its next save's.
     void formClosed(const QString &editor);

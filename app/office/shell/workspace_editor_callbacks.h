@@ -52,8 +52,8 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     // Whether a write of this record waits in the outbox for its answer: what it carries is
     // sent again, not lost, when the editor is left.
     std::function<bool(QString action, QString query, Row fields)> kept;
-    // A create of a child row (a line, a payment, a tab row) and its rows just before it.
-    std::function<QCoro::Task<Rows>(QString action, QString query, Row fields, QString baseline)> executeChild;
+    // A create of a child row (a line, a payment, a tab row).
+    std::function<QCoro::Task<Rows>(QString action, QString query, Row fields)> executeChild;
     // After a lost reply: the kept write of (action, query, fields) sent again exactly as first
     // sent, under its id, and settled by that answer alone; then `show` reads the record, only to
     // show it. With nothing kept, an unanswered answer that names no write.
@@ -63,12 +63,6 @@ struct APP_EXPORT WorkspaceEditorCallbacks
     std::function<QCoro::Task<QList<KeptWriteRule::Answer>>(QString query, KeptShow show)> settleRecord;
     // A correction of a kept create (see KeptCreateCorrection).
     std::function<QCoro::Task<KeptCorrectionAnswer>(KeptCreateCorrection correction)> correctKeptCreate;
-    // The customer form's way, read and recognised; it goes once that form settles by its id.
-    std::function<void(QString action, QString query, Row fields)> confirmed;
-    std::function<QCoro::Task<KeptWriteRule::Decision>(QString action, QString query, Row fields, QString baseline,
-                                                       KeptWriteRule::Area area)>
-        decide;
-    std::function<QCoro::Task<QList<KeptWriteRule::Decision>>(QString query, KeptWriteRule::Area area)> decideRecord;
     // Deletes the open record after asking; ends when the delete has ended. Empty for a record
     // that does not exist yet.
     std::function<QCoro::Task<void>()> remove;

@@ -21,27 +21,6 @@
 
 namespace {
 
-// The workspace closed: nothing can be read, so nothing is told apart.
-KeptWriteRule::Decision untold()
-{
-    KeptWriteRule::Decision decision;
-    decision.readFailed = true;
-    decision.sentence = KeptWriteRule::cannotTellText();
-    return decision;
-}
-
-QCoro::Task<KeptWriteRule::Decision> goneDecision()
-{
-    co_return untold();
-}
-
-QCoro::Task<QList<KeptWriteRule::Decision>> goneDecisions()
-{
-    QList<KeptWriteRule::Decision> decisions;
-    decisions.append(untold());
-    co_return decisions;
-}
-
 QCoro::Task<KeptWriteRule::Answer> notKeptAnswer()
 {
     co_return KeptWriteRule::Answer();
@@ -297,24 +276,8 @@ WorkspaceEditorCallbacks WorkspaceEditorHost::callbacks(const QString &editor, c
         };
     }
     QPointer<OfficeKeptWrites> writes(m_writes);
-    out.executeChild = [writes, editor](QString action, QString query, Row fields, QString baseline) -> QCoro::Task<Rows> {
-        return writes ? writes->execute(editor, std::move(action), std::move(query), std::move(fields), std::move(baseline))
-                      : noAnswerTask<Rows>();
-    };
-    out.decide = [writes](QString action, QString query, Row fields, QString baseline,
-                          KeptWriteRule::Area area) -> QCoro::Task<KeptWriteRule::Decision> {
-        return writes ? writes->decideKept(OfficeKeptWrites::KeptQuestion{std::move(action), std::move(query),
-                                                                          std::move(fields), std::move(baseline)},
-                                           std::move(area))
-                      : goneDecision();
-    };
-    out.decideRecord = [writes, editor](QString query, KeptWriteRule::Area area) -> QCoro::Task<QList<KeptWriteRule::Decision>> {
-        return writes ? writes->decideKeptOn(editor, std::move(query), std::move(area)) : goneDecisions();
-    };
-    out.confirmed = [writes, editor](QString action, QString query, Row fields) {
-        if (writes) {
-            writes->confirmRecorded(editor, action, query, fields);
-        }
+    out.executeChild = [writes, editor](QString action, QString query, Row fields) -> QCoro::Task<Rows> {
+        return writes ? writes->execute(editor, std::move(action), std::move(query), std::move(fields)) : noAnswerTask<Rows>();
     };
     out.settleKept = [writes](QString action, QString query, Row fields, KeptShow show) -> QCoro::Task<KeptWriteRule::Answer> {
         const std::optional<OutboxWrite> kept = writes ? writes->keptWrite(action, query, fields) : std::nullopt;

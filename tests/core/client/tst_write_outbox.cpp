@@ -225,12 +225,11 @@ private Q_SLOTS:
         WriteOutbox::useFileForTesting(path);
         const WriteOutbox office(ownerOf(QStringLiteral("office")));
         QCOMPARE(office.all().size(), 1);
-        OutboxWrite created = lineCreate(QStringLiteral("7-2"), QStringLiteral("CAF001"));
-        created.baseline = QStringLiteral("[\"[\\\"1\\\"]\"]");
+        const OutboxWrite created = lineCreate(QStringLiteral("7-2"), QStringLiteral("CAF001"));
         QCOMPARE(office.keep(created), WriteOutbox::Kept::kept);
         WriteOutbox::closeForTesting();
-        QCOMPARE(WriteOutbox(ownerOf(QStringLiteral("office"))).byComId(QStringLiteral("7-2"))->baseline,
-                 created.baseline);
+        QCOMPARE(WriteOutbox(ownerOf(QStringLiteral("office"))).byComId(QStringLiteral("7-2"))->request,
+                 created.request);
         QVERIFY(WriteOutbox::takeDamagedNotice().isEmpty());
         WriteOutbox::closeForTesting();
         {
