@@ -450,8 +450,8 @@ bool KivoContractDialog::hasEdits() const
 
 void KivoContractDialog::reject()
 {
-    // A running save ends in front of the user, success or failure.
-    if (m_saving) {
+    // A running save ends in front of the user, success or failure; a read alone may be left.
+    if (m_saving && !m_reading) {
         return;
     }
     QDialog::reject();
@@ -459,7 +459,7 @@ void KivoContractDialog::reject()
 
 void KivoContractDialog::closeEvent(QCloseEvent *event)
 {
-    if (m_saving) {
+    if (m_saving && !m_reading) {
         event->ignore();
         return;
     }

@@ -100,6 +100,8 @@ private:
     QHash<QString, Rows> m_lookupRows;
     QList<Input> m_inputs;
     bool m_saving = false;
+    // The record is being read when the form opens.
+    bool m_reading = false;
     std::optional<QString> m_error;
     std::optional<QString> m_notice;
     // One write as it went: a retry sends exactly this, under its id.

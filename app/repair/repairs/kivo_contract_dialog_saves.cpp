@@ -167,14 +167,25 @@ QCoro::Task<KeptWriteAnswer> KivoContractDialog::settleHeld()
 QCoro::Task<void> KivoContractDialog::openRecord()
 {
     QPointer<KivoContractDialog> self(this);
-    setSaving(true);
     if (m_held && m_heldEarlier) {
+        setSaving(true);
         co_await settleHeld();
-    } else if (const std::optional<Row> record = co_await readRecord(); self && record) {
-        takeRecord(*record);
+        if (self) {
+            setSaving(false);
+        }
+        co_return;
     }
-    if (self) {
-        setSaving(false);
+    // Only a read: the form waits for it, but leaving loses nothing.
+    m_reading = true;
+    setSaving(true);
+    const std::optional<Row> record = co_await readRecord();
+    if (!self) {
+        co_return;
+    }
+    m_reading = false;
+    setSaving(false);
+    if (record) {
+        takeRecord(*record);
     }
 }
 
