@@ -30,6 +30,21 @@
 #include <memory>
 #include <optional>
 
+namespace {
+
+// The receipts the sample back end holds for the customer these tests pay for.
+int receiptsOfC0004(SampleBackend &sample)
+{
+    QSqlQuery query(sample.database());
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE document_type = 'RC' "
+                                     "AND entity = 'C0004'"))
+                   && query.next()
+               ? query.value(0).toInt()
+               : -1;
+}
+
+} // namespace
+
 class TestReceiptDialogLostReplies : public ReceiptDialogTestBase
 {
     Q_OBJECT
@@ -255,14 +270,7 @@ private Q_SLOTS:
         QVERIFY(m_dialog);
         pay(QStringLiteral("100,50"));
         SampleBackend *sample = &m_fx->backend.useSampleBackend();
-        const auto receipts = [sample] {
-            QSqlQuery query(sample->database());
-            return query.exec(QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE document_type = 'RC' "
-                                             "AND entity = 'C0004'"))
-                           && query.next()
-                       ? query.value(0).toInt()
-                       : -1;
-        };
+        const auto receipts = [sample] { return receiptsOfC0004(*sample); };
         const int before = receipts();
         auto creates = std::make_shared<int>(0);
         m_fx->backend.on(QStringLiteral("JQ"), QStringLiteral("DebtReceipt.Create"),
@@ -332,14 +340,7 @@ private Q_SLOTS:
         QVERIFY(m_dialog);
         pay(QStringLiteral("100,50"));
         SampleBackend *sample = &m_fx->backend.useSampleBackend();
-        const auto receipts = [sample] {
-            QSqlQuery query(sample->database());
-            return query.exec(QStringLiteral("SELECT COUNT(*) FROM office_documents WHERE document_type = 'RC' "
-                                             "AND entity = 'C0004'"))
-                           && query.next()
-                       ? query.value(0).toInt()
-                       : -1;
-        };
+        const auto receipts = [sample] { return receiptsOfC0004(*sample); };
         const int before = receipts();
         m_fx->backend.loseNextReplies(2);
         m_dialog->finishButton()->click();
