@@ -167,6 +167,11 @@ QCoro::Task<void> clerkWrites(WorkspaceScreen *screen, ClerkWrite write, ClerkTa
     if (write == ClerkWrite::customer) {
         Row fields{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
                    {QStringLiteral("Nome"), QStringLiteral("Cliente do dia %1").arg(step)}};
+        // A new customer is typed into a new form, as "+ Novo" opens it; a double click's second
+        // press is the same form.
+        if (!again) {
+            screen->module(WorkspaceModules::entities)->create();
+        }
         co_await screen->module(WorkspaceModules::entities)->save(std::move(fields), true);
     } else if (write == ClerkWrite::document || write == ClerkWrite::creditNote) {
         const bool credit = write == ClerkWrite::creditNote;

@@ -25,6 +25,11 @@ bool KeptWriteRule::isRefusal(const QuenzorException &failure)
     return !QuenzorActionId::mayHaveBeenApplied(failure);
 }
 
+bool KeptWriteRule::isRefusal(const QuenzorException &failure, bool firstTry)
+{
+    return isRefusal(failure) || (firstTry && failure.code == QLatin1String("SESSION_INVALID"));
+}
+
 QCoro::Task<KeptWriteRule::Answer> KeptWriteRule::settleByItsId(WriteOutbox outbox, OutboxWrite write, Resend resend)
 {
     Answer out;

@@ -68,6 +68,9 @@ public:
     // that refuses the request. A lost connection, a deadline, a page that is not the service's
     // answer, or an expired session are no answer.
     static bool isRefusal(const QuenzorException &failure);
+    // The same for a write's first try: an expired session is then a refusal too, since nothing
+    // under that id can have been applied before.
+    static bool isRefusal(const QuenzorException &failure, bool firstTry);
 
     static QString refusedText(const QString &words);
     static QString unansweredText();

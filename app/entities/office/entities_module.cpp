@@ -104,12 +104,17 @@ void EntitiesModule::activate(Row row)
 {
     m_keptCreate.reset();
     WorkspaceEditorHost *editors = context().editors;
+    // Another customer's form: what an earlier form left unanswered stays kept as itself, never
+    // this form's next save.
+    editors->keptWrites().formClosed(QStringLiteral("Entity"));
     editors->run(openEntity(std::move(row)));
 }
 
 void EntitiesModule::create()
 {
     m_keptCreate.reset();
+    // A new customer's form: an earlier form's unanswered create is never taken for this one's.
+    context().editors->keptWrites().formClosed(QStringLiteral("Entity"));
     context().editors->show(QStringLiteral("Entity"),
                             Row{{QStringLiteral("Tipo_Entidade"), QStringLiteral("C")},
                                 {QStringLiteral("Activo"), QStringLiteral("1")},

@@ -46,6 +46,7 @@ OutboxWrite newWrite(const QString &record, const QString &action, const Row &fi
 QCoro::Task<Rows> send(QuenzorService *service, QuenzorSession session, OutboxWrite write)
 {
     const WriteOutbox box = outbox(*service, session);
+    const bool firstTry = !box.byComId(write.comId);
     const WriteOutbox::Kept kept = box.keep(write);
     std::optional<QuenzorException> unanswered;
     try {
@@ -53,7 +54,7 @@ QCoro::Task<Rows> send(QuenzorService *service, QuenzorSession session, OutboxWr
         box.settle(write.comId);
         co_return rows;
     } catch (const QuenzorException &failure) {
-        if (KeptWriteRule::isRefusal(failure)) {
+        if (KeptWriteRule::isRefusal(failure, firstTry)) {
             box.settle(write.comId);
             throw;
         }

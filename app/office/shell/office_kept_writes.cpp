@@ -310,6 +310,7 @@ QCoro::Task<Rows> OfficeKeptWrites::sendWrite(OutboxWrite write)
     if (write.stamp.isNull()) {
         write.stamp = QStringLiteral(""); // no stamp is an empty one, not an unknown one
     }
+    const bool firstTry = !outbox.byComId(write.comId) && !m_unkept.contains(write.comId);
     const WriteOutbox::Kept kept = outbox.keep(write);
     if (kept != WriteOutbox::Kept::kept) {
         m_unkept.insert(write.comId, write);
@@ -328,7 +329,8 @@ QCoro::Task<Rows> OfficeKeptWrites::sendWrite(OutboxWrite write)
                                              includeEmptyFor(action), write.comId);
         }
     } catch (const std::exception &e) {
-        const bool unanswered = !refusedInWords(e);
+        const auto *known = dynamic_cast<const QuenzorException *>(&e);
+        const bool unanswered = !refusedInWords(e) && !(known && KeptWriteRule::isRefusal(*known, firstTry));
         if (self) {
             m_inFlight.remove(write.comId);
             if (!unanswered) {

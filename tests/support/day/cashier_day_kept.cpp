@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -191,29 +192,48 @@ QString CashierDay::closeCutOffThenRungAgain(int index, const CashierSale &sale)
 
     // Other tills of the company issue more than fifty documents before the table opens again.
     QList<qint64> others;
+    qint64 otherTicket = -1;
     {
         QSqlQuery insert(m_backend.sample->database());
+        // Their sales are closed tickets of a place of their own, never one of this day's.
+        insert.prepare(QStringLiteral("INSERT INTO tickets (company, table_no, document_type, status, opened_at) "
+                                      "VALUES (?, 'other-till', 'FS', 'F', '2026-12-18 12:00:00')"));
+        insert.addBindValue(m_backend.company);
+        if (!insert.exec()) {
+            return QStringLiteral("the other tills' sale could not be added: %1").arg(insert.lastError().text());
+        }
+        otherTicket = insert.lastInsertId().toLongLong();
         for (int i = 0; i < 51; ++i) {
             insert.prepare(QStringLiteral("INSERT INTO documents (company, ticket, document_type, series, number, issued_at, "
                                           "atcud, hash, qr, customer_name, customer_tax_id, email, net_cents, tax_cents, "
                                           "total_cents, payment_type, source_reference, reason, discount_cents) "
-                                          "VALUES (?, 999999, 'FS', 'Z', ?, '2026-12-18 12:00:00', 'X-1', 'h', '', '', '', '', "
+                                          "VALUES (?, ?, 'FS', 'Z', ?, '2026-12-18 12:00:00', 'X-1', ?, '', '', '', '', "
                                           "100, 23, 123, 'N', '', '', 0)"));
             insert.addBindValue(m_backend.company);
+            insert.addBindValue(otherTicket);
             insert.addBindValue(9000 + i);
+            // A signature as long as a real one: the till reads characters from it.
+            insert.addBindValue(QString::number(9000 + i).repeated(16));
             if (!insert.exec()) {
-                return QStringLiteral("the other tills' documents could not be added");
+                return QStringLiteral("the other tills' documents could not be added: %1").arg(insert.lastError().text());
             }
             others.append(insert.lastInsertId().toLongLong());
         }
     }
-    const auto removeOthers = [this, others] {
+    const auto removeOthers = [this, others, otherTicket] {
         QSqlQuery remove(m_backend.sample->database());
         for (const qint64 id : others) {
+            // The office's copy of each goes first: it names the document.
+            remove.prepare(QStringLiteral("DELETE FROM office_documents WHERE pos_document = ?"));
+            remove.addBindValue(id);
+            remove.exec();
             remove.prepare(QStringLiteral("DELETE FROM documents WHERE id = ?"));
             remove.addBindValue(id);
             remove.exec();
         }
+        remove.prepare(QStringLiteral("DELETE FROM tickets WHERE id = ?"));
+        remove.addBindValue(otherTicket);
+        remove.exec();
     };
 
     // Started again, the program stops once more while the table's open says "…já foi feito…".
