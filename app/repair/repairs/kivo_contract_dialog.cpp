@@ -83,7 +83,8 @@ KivoContractDialog::KivoContractDialog(KivoContractDialogArgs args, QWidget *par
     m_busy->hide();
     layout->addWidget(m_busy);
     // Two lines kept for the reason, so the buttons under it stay where they were clicked.
-    m_errorLabel = new FieldSentenceLine(this, 2);
+    // A refused change names each stored value beside the typed one: room for them all.
+    m_errorLabel = new FieldSentenceLine(this, 6);
     m_errorLabel->setObjectName(QStringLiteral("kivoContractError"));
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);

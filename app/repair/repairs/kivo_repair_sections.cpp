@@ -60,7 +60,9 @@ bool visible(const QString &key)
     static const QSet<QString> never{QStringLiteral("Empresa"),  QStringLiteral("Sessao"),
                                      QStringLiteral("Utilizador"), QStringLiteral("Senha"),
                                      QStringLiteral("Password"), QStringLiteral("UserID"),
-                                     QStringLiteral("Codigo_Lingua")};
+                                     QStringLiteral("Codigo_Lingua"),
+                                     // The change stamp is for the next save, not for reading.
+                                     QStringLiteral("Alterado")};
     return !never.contains(key);
 }
 
