@@ -2,8 +2,8 @@
 // module and the workspace host on the sample back end: another clerk's payment lands between
 // this clerk's lost payment and its read, or a line change is lost and FINALIZAR follows, or two
 // programs on one data folder create the same customer; a kept line create or payment reaches the
-// back end late, after the read and a correction; or the back end names its columns as the
-// Parts do and rounds prices to cents. Whatever the seed draws, no payment is taken for another,
+// back end late, after the read and a correction; or the back end names its columns its own
+// way and rounds prices to cents. Whatever the seed draws, no payment is taken for another,
 // no document is issued for a figure the screen did not show, nothing the clerk meant once is
 // stored twice and no customer is made twice. KIVO_DAY_SEED=N replays one day and prints its
 // schedule.
@@ -134,26 +134,26 @@ QString describeLateWithCorrection(const LateWithCorrection &step)
                                   : dayN("; the new amount is a correction"));
 }
 
-// A back end that names its list columns as the Parts do (a cash payment with no row number)
+// A back end that names its list columns its own way (a cash payment with no row number)
 // and keeps a price to the cent (1,234 stored as 1,23), with the write's reply lost.
-struct PartsBackEnd
+struct OtherBackEnd
 {
     bool drawn = false;
     bool payment = false; // a payment; else a line priced 1,234
 };
 
-PartsBackEnd drawPartsBackEnd(quint32 seed)
+OtherBackEnd drawOtherBackEnd(quint32 seed)
 {
     std::mt19937 draw(seed ^ 0x1b873593u);
-    PartsBackEnd step;
+    OtherBackEnd step;
     step.drawn = draw() % 2 == 0;
     step.payment = draw() % 2 == 0;
     return step;
 }
 
-QString describePartsBackEnd(const PartsBackEnd &step)
+QString describeOtherBackEnd(const OtherBackEnd &step)
 {
-    return QStringLiteral("a back end that names columns as the Parts do and rounds prices to cents: %1, its reply lost")
+    return QStringLiteral("a back end that names columns its own way and rounds prices to cents: %1, its reply lost")
         .arg(step.payment ? dayN("a payment listed with no row number") : dayN("a line priced 1,234 stored as 1,23"));
 }
 
@@ -446,14 +446,14 @@ private:
         QVERIFY2(m_host->outbox().all().isEmpty(), qPrintable(where(index, dayN("a write is still kept"))));
     }
 
-    // The write's reply is lost on a back end that names and rounds as the Parts do: nothing read
+    // The write's reply is lost on a back end that names and rounds its own way: nothing read
     // back decides it, so it is one row, nothing stays kept and FINALIZAR issues what is shown.
-    void partsBackEnd(int index, const PartsBackEnd &step)
+    void otherBackEnd(int index, const OtherBackEnd &step)
     {
         const QString number = draftWithALine();
         QVERIFY2(!number.isEmpty(), qPrintable(where(index, dayN("no draft could be made"))));
         SampleBackend *sample = m_fx->sample;
-        // Lists as the Parts name them: a cash payment carries no row number.
+        // Lists named its own way: a cash payment carries no row number.
         m_fx->backend.on(dayN("JQ"), dayN("Document.Payment.Query"), [sample](const FakeBackend::Request &request) {
             FakeBackend::Reply reply = sample->handle(request);
             static const QRegularExpression numbered(QStringLiteral("<Numero>[^<]*</Numero>"));
@@ -634,9 +634,9 @@ private Q_SLOTS:
         if (lateStep.drawn) {
             m_schedule << describeLateWithCorrection(lateStep);
         }
-        const PartsBackEnd partsStep = drawPartsBackEnd(seed);
-        if (partsStep.drawn) {
-            m_schedule << describePartsBackEnd(partsStep);
+        const OtherBackEnd otherStep = drawOtherBackEnd(seed);
+        if (otherStep.drawn) {
+            m_schedule << describeOtherBackEnd(otherStep);
         }
         // Each step on a line of its own, so a soak's logs count the faults drawn.
         for (const QString &step : std::as_const(m_schedule)) {
@@ -660,9 +660,9 @@ private Q_SLOTS:
                 return;
             }
         }
-        if (partsStep.drawn) {
+        if (otherStep.drawn) {
             m_fx->backend.clearFaults();
-            partsBackEnd(int(steps.size()) + 1, partsStep);
+            otherBackEnd(int(steps.size()) + 1, otherStep);
             if (QTest::currentTestFailed()) {
                 return;
             }
